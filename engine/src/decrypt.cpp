@@ -1,0 +1,177 @@
+// decrypt_file: replays every draw of encryption, finds each record's hidden header, undoes
+// the block transform and writes each block as soon as it is decrypted.
+#include "engine.h"
+#include "fileio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+namespace tumbler {
+namespace {
+
+constexpr int kMaxBadBlocks = 9;
+constexpr double kRandomLooking = 0.8;
+
+// The randomness measure of outside library utilpack20, found beside this engine:
+// -21 when the library cannot be loaded, -22 when it lacks the function.
+double measure_randomness(const std::string& path) {
+    Dl_info info{};
+    std::string folder = ".";
+    if (::dladdr(reinterpret_cast<void*>(&measure_randomness), &info) != 0 &&
+        info.dli_fname != nullptr) {
+        const std::string self = info.dli_fname;
+        const std::size_t slash = self.rfind('/');
+        if (slash != std::string::npos) folder = self.substr(0, slash);
+    }
+    void* library = ::dlopen((folder + "/libutilpack20.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return -21;
+    using Measure = double(const char*, std::int32_t);
+    auto* file_randomness = reinterpret_cast<Measure*>(::dlsym(library, "file_randomness"));
+    if (file_randomness == nullptr) {
+        ::dlclose(library);
+        return -22;
+    }
+    const double value = file_randomness(path.c_str(), 256);
+    ::dlclose(library);
+    return value;
+}
+
+// Keeps partial output only when it does not look random (a wrong key gives random-looking
+// output). Returns true when the output was removed.
+bool discard_partial_output(OutputFile& out) {
+    if (out.size() == 0) {
+        out.remove();
+        return true;
+    }
+    out.close();
+    const double value = measure_randomness(out.path());
+    if (value > 0 && value < kRandomLooking) return false;
+    out.remove();
+    return true;
+}
+
+std::int32_t abort_with(InputFile& in, OutputFile& out, std::int32_t code) {
+    in.close();
+    return discard_partial_output(out) ? code + 10 : code;
+}
+
+// Undoes seal_block; false when the block's compressed stream does not expand (a bad block),
+// with the bytes decoded before the failure left in the buffer.
+bool unseal_block(EngineState& s) {
+    std::uint8_t* data = s.main_buffer.get();
+    std::uint8_t* mask = s.mask_buffer.get();
+    std::uint32_t n = s.n;
+
+    Generators g = s.gen; // a local copy stays in registers while bytes are written
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t a = g.A();
+        const std::uint8_t b = g.B();
+        mask[i] = a % 3 != 0 ? std::uint8_t(256 - b) : b;
+    }
+    s.gen = g;
+
+    for (std::uint32_t offset = 0;;) {
+        const std::uint32_t length = s.subblock_length;
+        const std::uint32_t m = std::min(length, n - std::min(n, offset));
+        unshuffle_subblock(data + offset, m);
+        for (std::uint32_t j = 0; j < m; ++j) data[offset + j] ^= s.subblock_key[j];
+        std::memcpy(s.previous, data + offset, length);
+        offset += length;
+        if (offset >= n) break;
+        ++s.subblock_counter;
+        rekey_subblock();
+    }
+
+    for (std::uint32_t i = 0; i < n; ++i) data[i] = std::uint8_t(data[i] + mask[i]);
+
+    if (s.compressed != 0) {
+        int status = kExpandOk;
+        n = lzw_expand_block(n, s.code_width, status);
+        s.n = n;
+        if (status != kExpandOk) return false;
+    }
+    // An empty plain record decrypts to nothing (there is nothing to rotate).
+    if (n == 0) return true;
+    const std::uint32_t rotation = s.rotation % n;
+    if (rotation != 0) std::rotate(data, data + (n - rotation), data + n);
+    return true;
+}
+
+void write_bad_block(OutputFile& out, const EngineState& s, int count) {
+    char marker[64];
+    const int start =
+        std::snprintf(marker, sizeof marker, "\n\n!!! START OF BAD BLOCK #%d !!!\n\n", count);
+    (void)out.write(marker, std::size_t(start));
+    (void)out.write(s.main_buffer.get(), s.n);
+    const int end =
+        std::snprintf(marker, sizeof marker, "\n\n!!! END OF BAD BLOCK #%d !!!\n\n", count);
+    (void)out.write(marker, std::size_t(end));
+    (void)out.sync();
+}
+
+} // namespace
+
+std::int32_t decrypt_file(const char* input_path, const char* output_path) {
+    EngineState& s = state();
+    if (!s.allocated) return kNotAllocated;
+    InputFile in;
+    if (const std::int32_t opened = in.open(input_path); opened != 0) return opened;
+    OutputFile out;
+    if (!out.open(output_path)) return kOutputOpen;
+    Generators& g = s.gen;
+    std::uint8_t* data = s.main_buffer.get();
+    std::uint8_t* prefix = s.aux_buffer.get();
+    int bad_blocks = 0;
+
+    for (s.block_index = 0;; ++s.block_index) {
+        if (in.at_end()) break;
+        s.subblock_counter = 0;
+        block_key_setup();
+
+        // The draws that chose the block length at encryption.
+        for (int i = 0; i < 8; ++i) g.A();
+        for (int i = 0; i < 8; ++i) g.B();
+        const std::uint32_t high = g.A();
+        s.rotation = high * 256u + g.B(); // reduced once the block length is known
+        s.code_width = g.A() % 3 + 10;
+
+        const std::uint8_t b1 = g.B();
+        if (in.read(prefix, (b1 & 0x7Fu) + 256u) < 0) return abort_with(in, out, kReadErrorKept);
+        const std::uint8_t a1 = g.A(), b2 = g.B(), a2 = g.A();
+        const std::uint8_t h0 = prefix[a2 & 0x7F] ^ g.B();
+        const std::uint8_t a3 = g.A();
+        const std::uint8_t x = prefix[128 + (a3 & 0x7F)] ^ g.B() ^ b2;
+        s.compressed = x >> 7;
+        const std::uint32_t stored = std::uint32_t(x & 0x7F) * 256u + std::uint8_t(h0 ^ a1);
+
+        if (stored == kDummyMarker) {
+            in.close();
+            discard_partial_output(out);
+            return kDummyFile;
+        }
+        if (stored > kMaxStoredLength) return abort_with(in, out, kBadLengthKept);
+
+        // A short read is not reported: the block is decoded from what the buffer holds.
+        s.n = stored;
+        if (in.read(data, s.n) < 0) return abort_with(in, out, kReadErrorKept);
+
+        if (unseal_block(s)) {
+            if (out.write(data, s.n) != 0 || !out.sync())
+                return abort_with(in, out, kWriteErrorKept);
+        } else {
+            ++bad_blocks;
+            write_bad_block(out, s, bad_blocks);
+            if (bad_blocks == kMaxBadBlocks) break;
+        }
+        std::memset(data, 0, s.n);
+        std::memset(s.aux_buffer.get(), 0, s.n);
+    }
+    in.close();
+    out.close();
+    return bad_blocks == 0 ? kOk : -20 - bad_blocks;
+}
+
+} // namespace tumbler

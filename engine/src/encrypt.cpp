@@ -1,0 +1,115 @@
+// encrypt_file: blocks of 6152..10232 bytes, each rotated, compressed when that helps,
+// masked, XORed and shuffled sub-block by sub-block, behind a prefix of random filler that
+// hides the block's length and compression flag at key-dependent places.
+#include "engine.h"
+#include "fileio.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tumbler {
+namespace {
+
+constexpr std::size_t kMaxPrefix = 383;
+
+void seal_block_normal(EngineState& s) {
+    std::uint8_t* data = s.main_buffer.get();
+    std::uint32_t n = s.n;
+    if (s.rotation != 0) std::rotate(data, data + s.rotation, data + n);
+    n = lzw_compress_block(n, s.code_width);
+
+    Generators g = s.gen; // a local copy stays in registers while bytes are written
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t a = g.A();
+        const std::uint8_t b = g.B();
+        data[i] = a % 3 != 0 ? std::uint8_t(data[i] + b) : std::uint8_t(data[i] - b);
+    }
+    s.gen = g;
+
+    for (std::uint32_t offset = 0;;) {
+        const std::uint32_t length = s.subblock_length;
+        std::memcpy(s.previous, data + offset, length);
+        const std::uint32_t m = std::min(length, n - offset);
+        for (std::uint32_t j = 0; j < m; ++j) data[offset + j] ^= s.subblock_key[j];
+        shuffle_subblock(data + offset, m);
+        offset += length;
+        if (offset >= n) break;
+        ++s.subblock_counter;
+        rekey_subblock();
+    }
+    s.n = n;
+}
+
+// Decoy contents: the written body has a scaled length while the header carries the marker.
+void seal_block_dummy(EngineState& s) {
+    std::uint8_t* data = s.main_buffer.get();
+    const std::uint32_t r = filler_rand() % 9u;
+    s.n = s.n * (r + 1) / (r + 2);
+    for (std::uint32_t i = 0; i < s.n; ++i) data[i] = std::uint8_t(filler_rand() + i);
+    s.compressed = int((filler_rand() >> 2) & 1u);
+}
+
+std::int32_t fail(InputFile& in, OutputFile& out, std::int32_t code) {
+    in.close();
+    out.remove();
+    return code;
+}
+
+} // namespace
+
+std::int32_t encrypt_file(const char* input_path, const char* output_path) {
+    EngineState& s = state();
+    if (!s.allocated) return kNotAllocated;
+    InputFile in;
+    if (const std::int32_t opened = in.open(input_path); opened != 0) return opened;
+    OutputFile out;
+    if (!out.open(output_path)) return kOutputOpen;
+    Generators& g = s.gen;
+
+    for (s.block_index = 0;; ++s.block_index) {
+        if (in.at_end()) break;
+        s.subblock_counter = 0;
+        block_key_setup();
+
+        std::uint32_t requested = 8192;
+        for (int i = 0; i < 8; ++i) requested -= g.A();
+        for (int i = 0; i < 8; ++i) requested += g.B();
+
+        const long got = in.read(s.main_buffer.get(), requested);
+        if (got < 0) return fail(in, out, kReadError);
+        if (got == 0) break; // the input shrank after the end test
+        s.n = std::uint32_t(got);
+
+        const std::uint32_t high = g.A();
+        s.rotation = (high * 256u + g.B()) % s.n;
+        s.code_width = g.A() % 3 + 10;
+        const std::uint8_t b1 = g.B(), a1 = g.A(), b2 = g.B(), a2 = g.A(), b3 = g.B(), a3 = g.A(),
+                           b4 = g.B();
+
+        if (s.dummy != 0)
+            seal_block_dummy(s);
+        else
+            seal_block_normal(s);
+
+        const std::uint32_t stored = s.dummy != 0 ? kDummyMarker : s.n;
+        const std::uint8_t h0 = std::uint8_t((stored & 0xFF) ^ a1);
+        const std::uint8_t h1 = std::uint8_t(((stored >> 8) & 0xFF) ^ (s.compressed << 7) ^ b2);
+
+        std::uint8_t prefix[kMaxPrefix];
+        const std::uint32_t prefix_length = (b1 & 0x7Fu) + 256u;
+        for (std::uint32_t i = 0; i < prefix_length; ++i)
+            prefix[i] = std::uint8_t(filler_rand() >> 3);
+        prefix[a2 & 0x7F] = h0 ^ b3;
+        prefix[128 + (a3 & 0x7F)] = h1 ^ b4;
+
+        if (const int error = out.write2(prefix, prefix_length, s.main_buffer.get(), s.n))
+            return fail(in, out, error == ENOSPC ? kDeviceFull : kWriteError);
+        if (!out.sync()) return fail(in, out, kWriteError);
+    }
+    in.close();
+    out.close();
+    return kOk;
+}
+
+} // namespace tumbler

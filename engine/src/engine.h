@@ -1,0 +1,134 @@
+// Internal interface of the Tumbler engine: the process-wide state and the routines that
+// encryption and decryption share. Notation in comments: A = lcg_byte(), B = pm_byte(),
+// F = filler_rand(); every draw is part of the cipher and happens in the order written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tumbler {
+
+constexpr std::size_t kBufferSize = 20480; // block buffers; also the largest expanded block
+constexpr std::uint32_t kMaxStoredLength = 10232;
+constexpr std::uint32_t kDummyMarker = 32734; // stored length that marks a decoy record
+constexpr int kTableSize = 5003;              // LZW hash table slots
+constexpr int kMaxSubBlock = 400;
+
+// Result codes of the file functions (documented in tumbler.h).
+enum Result : std::int32_t {
+    kOk = 0,
+    kInputMissing = -3,
+    kInputOpen = -4,
+    kOutputOpen = -5,
+    kReadError = -6,
+    kWriteError = -7,
+    kBadLength = -8,
+    kDeviceFull = -9,
+    kReadErrorKept = -16,
+    kWriteErrorKept = -17,
+    kBadLengthKept = -18,
+    kDummyFile = -100,
+    kNotAllocated = -101,
+};
+
+// Expansion statuses of lzw_expand_block; any nonzero one makes the block bad.
+enum ExpandStatus : int {
+    kExpandOk = 0,
+    kExpandOverflow = -1, // output would pass kBufferSize bytes
+    kExpandChainTooLong = -2,
+    kExpandEmpty = -3,
+    kExpandPastBuffer = -4, // a damaged stream ran off the end of its buffer
+};
+
+// Generators A (lcg) and B (pm): each 32-bit state hands out some of its bytes.
+struct Generators {
+    std::uint32_t lcg_state = 0;
+    int lcg_position = 4; // 4: exhausted, step first
+    std::uint32_t pm_state = 0;
+    int pm_position = 3; // 3: exhausted, step first
+
+    std::uint8_t A() {
+        if (lcg_position == 4) {
+            lcg_state = lcg_state * 5357777u + 9883902u;
+            lcg_position = 1;
+        }
+        return std::uint8_t(lcg_state >> (8 * lcg_position++));
+    }
+
+    // Minimal-standard generator by Schrage's method, except that a negative intermediate
+    // wraps to a 32-bit value instead of being corrected: that wrap is part of the cipher.
+    std::uint8_t B() {
+        if (pm_position == 3) {
+            const std::uint32_t q = pm_state / 127773u;
+            const std::uint32_t r = pm_state % 127773u;
+            pm_state = r * 16807u - q * 2836u;
+            if (pm_state == 0) pm_state = 2147483647u;
+            pm_position = 0;
+        }
+        return std::uint8_t(pm_state >> (8 * pm_position++));
+    }
+};
+
+struct EngineState {
+    // Key schedule.
+    std::uint8_t key[64] = {};
+    std::int32_t dummy = 0;
+    std::int32_t direction = 0;
+    Generators gen;
+    std::uint8_t digest_pool[80] = {};
+    std::int32_t block_index = 0;
+    std::int32_t subblock_counter = 0;
+    std::uint32_t subblock_length = 0; // L, 200..400
+    std::uint8_t subblock_key[kMaxSubBlock] = {};
+    std::uint8_t previous[kMaxSubBlock] = {};
+    std::uint8_t interleave[2 * kMaxSubBlock] = {};
+    std::uint32_t permutation[kMaxSubBlock - 1] = {};
+
+    // Buffers from allocate_buffers.
+    bool allocated = false;
+    std::unique_ptr<std::uint8_t[]> main_buffer;
+    std::unique_ptr<std::uint8_t[]> aux_buffer;
+    std::unique_ptr<std::uint8_t[]> mask_buffer;
+    std::unique_ptr<std::int32_t[]> code_table;
+    std::unique_ptr<std::int32_t[]> prefix_table;
+    std::unique_ptr<std::uint8_t[]> char_table;
+
+    // The block in hand.
+    std::uint32_t n = 0;
+    std::uint32_t rotation = 0;
+    int code_width = 10;
+    int compressed = 0;
+};
+
+// The engine's one process-wide state.
+EngineState& state();
+
+// Filler generator F, one state per thread (1 before the first seeding).
+void filler_seed(std::uint32_t value);
+std::uint32_t filler_rand();
+
+// Key schedule and keyed routines.
+std::int32_t operation_initialization(const void* key, std::int32_t direction,
+                                      std::int32_t seed_value, std::int32_t dummy);
+void block_key_setup();
+void rekey_subblock();
+void shuffle_subblock(std::uint8_t* data, std::uint32_t n);
+void unshuffle_subblock(std::uint8_t* data, std::uint32_t n);
+
+// Block codec over the main buffer (auxiliary buffer as scratch).
+std::uint32_t lzw_compress_block(std::uint32_t n, int width);
+std::uint32_t lzw_expand_block(std::uint32_t n, int width, int& status);
+// The plain coder, for tests: encodes n bytes of in into out (output limit as for a block);
+// returns the output length, or -1 when the limit stops it.
+long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
+                int width);
+
+// Buffers, file functions and the key test.
+bool allocate_buffers();
+void deallocate_buffers();
+std::int32_t encrypt_file(const char* input_path, const char* output_path);
+std::int32_t decrypt_file(const char* input_path, const char* output_path);
+bool key_is_text(const std::uint8_t* bytes, std::int32_t length);
+
+} // namespace tumbler

@@ -1,0 +1,130 @@
+#include "fileio.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace tumbler {
+
+std::int32_t InputFile::open(const char* path) {
+    close();
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0) return 0;
+    return errno == ENOENT ? -3 : -4;
+}
+
+bool InputFile::at_end() {
+    if (lookahead_ >= 0 || failed_) return false;
+    std::uint8_t byte;
+    for (;;) {
+        const ssize_t got = ::read(fd_, &byte, 1);
+        if (got == 1) {
+            lookahead_ = byte;
+            return false;
+        }
+        if (got == 0) return true;
+        if (errno != EINTR) {
+            failed_ = true;
+            return false;
+        }
+    }
+}
+
+long InputFile::read(std::uint8_t* buffer, std::size_t count) {
+    if (failed_) return -1;
+    std::size_t total = 0;
+    if (lookahead_ >= 0 && count > 0) {
+        buffer[total++] = std::uint8_t(lookahead_);
+        lookahead_ = -1;
+    }
+    while (total < count) {
+        const ssize_t got = ::read(fd_, buffer + total, count - total);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            failed_ = true;
+            return -1;
+        }
+        total += std::size_t(got);
+    }
+    return long(total);
+}
+
+void InputFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    lookahead_ = -1;
+    failed_ = false;
+}
+
+bool OutputFile::open(const char* path) {
+    close();
+    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
+    path_ = path;
+    written_ = 0;
+    struct stat info;
+    regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    return true;
+}
+
+int OutputFile::write(const void* data, std::size_t count) {
+    return write2(data, count, nullptr, 0);
+}
+
+int OutputFile::write2(const void* first, std::size_t first_count, const void* second,
+                       std::size_t second_count) {
+    iovec parts[2] = {{const_cast<void*>(first), first_count},
+                      {const_cast<void*>(second), second_count}};
+    int index = 0;
+    while (index < 2) {
+        if (parts[index].iov_len == 0) {
+            ++index;
+            continue;
+        }
+        const ssize_t put = ::writev(fd_, parts + index, 2 - index);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (put == 0) return EIO;
+        written_ += std::uint64_t(put);
+        std::size_t left = std::size_t(put);
+        while (index < 2 && left >= parts[index].iov_len) left -= parts[index++].iov_len;
+        if (index < 2) {
+            parts[index].iov_base = static_cast<std::uint8_t*>(parts[index].iov_base) + left;
+            parts[index].iov_len -= left;
+        }
+    }
+    return 0;
+}
+
+bool OutputFile::sync() {
+    // Pipes and devices have nothing to force to a disk.
+    return !regular_ || ::fdatasync(fd_) == 0;
+}
+
+std::uint64_t OutputFile::size() const {
+    return written_;
+}
+
+void OutputFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void OutputFile::remove() {
+    close();
+    if (!regular_ || path_.empty()) return;
+    struct stat info;
+    if (::lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == device_ &&
+        info.st_ino == inode_)
+        ::unlink(path_.c_str());
+    regular_ = false;
+}
+
+} // namespace tumbler

@@ -1,0 +1,163 @@
+// Key set-up, the three generators and the keyed routines that both directions share.
+#include "engine.h"
+#include "md5.h"
+
+#include <cstring>
+#include <utility>
+
+namespace tumbler {
+namespace {
+
+thread_local std::uint32_t filler_state = 1;
+
+std::uint32_t load_le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+} // namespace
+
+EngineState& state() {
+    static EngineState engine;
+    return engine;
+}
+
+void filler_seed(std::uint32_t value) {
+    filler_state = value;
+}
+
+// Written here rather than taken from the C library: rand() differs between libraries.
+std::uint32_t filler_rand() {
+    filler_state = filler_state * 214013u + 2531011u;
+    return (filler_state >> 16) & 0x7FFFu;
+}
+
+std::int32_t operation_initialization(const void* key, std::int32_t direction,
+                                      std::int32_t seed_value, std::int32_t dummy) {
+    EngineState& s = state();
+    Generators& g = s.gen;
+    s.dummy = dummy;
+    s.direction = direction;
+    std::memcpy(s.key, key, sizeof s.key);
+
+    const Md5Digest d = md5(s.key, sizeof s.key);
+    std::memcpy(s.digest_pool, d.data(), d.size());
+    const std::uint32_t w0 = load_le32(&d[0]), w1 = load_le32(&d[4]), w2 = load_le32(&d[8]),
+                        w3 = load_le32(&d[12]);
+
+    g.lcg_state = w0 + w2;
+    g.lcg_position = 4;
+
+    const std::uint32_t sum = w1 + w3;
+    const std::uint32_t k0 = s.key[0], k1 = s.key[1], k2 = s.key[2];
+    if (sum == 0)
+        g.pm_state = k0 * k1 * k2;
+    else if (sum > 2147483646u)
+        g.pm_state = sum / ((k0 & 3) + 3);
+    else
+        g.pm_state = sum;
+    g.pm_position = 3;
+
+    // Discard a key-dependent number of draws.
+    const std::uint32_t b = g.B();
+    const std::uint32_t a = g.A();
+    const std::uint32_t skip = b % 32 + a % 32 + 16;
+    for (std::uint32_t i = 0; i < skip; ++i) {
+        g.A();
+        g.B();
+    }
+
+    const std::uint32_t bs = g.B() | 1u;
+    const std::uint32_t as = g.A() | 1u;
+    filler_seed(bs * as + 3u * std::uint32_t(seed_value) + 12420u);
+
+    const std::uint32_t bm = g.B() & 63u;
+    const std::uint32_t am = g.A() & 63u;
+    std::uint32_t last = 0;
+    for (std::uint32_t i = 0; i < bm + am; ++i) last = filler_rand();
+    return std::int32_t(last);
+}
+
+void block_key_setup() {
+    EngineState& s = state();
+    Generators g = s.gen; // local copy: key writes cannot alias it
+    const std::uint32_t block = std::uint32_t(s.block_index);
+    s.subblock_length = g.B() % 201u + 200u;
+    for (std::uint32_t i = 0; i < s.subblock_length; ++i) {
+        const std::uint8_t t = std::uint8_t((block + 1) * (i + 1) + s.key[i % 64]);
+        std::uint8_t u, v;
+        if (g.B() & 1u) {
+            u = std::uint8_t(g.B() + block);
+            v = g.A();
+        } else {
+            u = std::uint8_t(g.A() + block);
+            v = g.B();
+        }
+        s.subblock_key[i] = std::uint8_t(t ^ std::uint8_t(u * v));
+    }
+    s.gen = g;
+}
+
+void rekey_subblock() {
+    EngineState& s = state();
+    Generators g = s.gen; // local copy: key writes cannot alias it
+    const std::uint32_t length = s.subblock_length;
+
+    // Interleave the finished sub-block's plain bytes with its key, both offset by the counter.
+    const std::uint8_t c = std::uint8_t(s.subblock_counter);
+    const std::uint8_t cc = std::uint8_t(c * c);
+    for (std::uint32_t i = 0; i < length; ++i) {
+        s.interleave[2 * i] = std::uint8_t(s.previous[i] - c);
+        s.interleave[2 * i + 1] = std::uint8_t(s.subblock_key[i] + cc);
+    }
+
+    // Five distinct positions; every rejected draw still consumes a B.
+    std::uint32_t p[5];
+    for (int k = 0; k < 5; ++k) {
+        bool taken;
+        do {
+            p[k] = g.B() & 63u;
+            taken = false;
+            for (int j = 0; j < k; ++j) taken = taken || p[j] == p[k];
+        } while (taken);
+    }
+    const std::uint32_t total = p[0] + p[1] + p[2] + p[3] + p[4];
+    for (int k = 0; k < 5; ++k) {
+        const std::uint32_t start = p[k];
+        const std::uint32_t stretch = total - p[(k + 1) % 5];
+        const Md5Digest d = md5(s.interleave + start, stretch);
+        std::memcpy(s.digest_pool + 16 * k, d.data(), d.size());
+    }
+
+    s.subblock_length = g.B() % 201u + 200u;
+    for (std::uint32_t i = 0; i < s.subblock_length; ++i)
+        s.subblock_key[i] = s.digest_pool[g.A() % 80u];
+    s.gen = g;
+}
+
+void shuffle_subblock(std::uint8_t* data, std::uint32_t n) {
+    if (n < 2) return;
+    Generators g = state().gen; // local copy: data writes cannot alias it
+    for (std::uint32_t i = n - 1; i >= 1; --i) {
+        const std::uint32_t high = g.B();
+        const std::uint32_t r = high * 256u + g.A();
+        std::swap(data[i], data[r % (i + 1)]);
+    }
+    state().gen = g;
+}
+
+void unshuffle_subblock(std::uint8_t* data, std::uint32_t n) {
+    if (n < 2) return;
+    EngineState& s = state();
+    Generators g = s.gen;
+    // The same swap positions as the shuffle, applied in reverse order.
+    for (std::uint32_t k = 0; k + 1 < n; ++k) {
+        const std::uint32_t high = g.B();
+        const std::uint32_t r = high * 256u + g.A();
+        s.permutation[k] = r % (n - k);
+    }
+    s.gen = g;
+    for (std::uint32_t i = 1; i < n; ++i) std::swap(data[i], data[s.permutation[n - 1 - i]]);
+}
+
+} // namespace tumbler

@@ -1,0 +1,71 @@
+// Buffers and the key-text test.
+#include "engine.h"
+
+#include <new>
+#include <string.h>
+
+namespace tumbler {
+namespace {
+
+template <class T> std::unique_ptr<T[]> zeroed(std::size_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+}
+
+// Wipes before release so no plaintext or key-derived bytes linger in freed memory.
+template <class T> void wipe(std::unique_ptr<T[]>& buffer, std::size_t count) {
+    if (buffer) explicit_bzero(buffer.get(), count * sizeof(T));
+    buffer.reset();
+}
+
+} // namespace
+
+bool allocate_buffers() {
+    EngineState& s = state();
+    deallocate_buffers();
+    s.allocated = true;
+    s.main_buffer = zeroed<std::uint8_t>(kBufferSize);
+    s.aux_buffer = zeroed<std::uint8_t>(kBufferSize);
+    s.mask_buffer = zeroed<std::uint8_t>(kBufferSize);
+    s.code_table = zeroed<std::int32_t>(kTableSize);
+    s.prefix_table = zeroed<std::int32_t>(kTableSize);
+    s.char_table = zeroed<std::uint8_t>(kTableSize);
+    if (s.main_buffer && s.aux_buffer && s.mask_buffer && s.code_table && s.prefix_table &&
+        s.char_table)
+        return true;
+    deallocate_buffers();
+    return false;
+}
+
+void deallocate_buffers() {
+    EngineState& s = state();
+    wipe(s.main_buffer, kBufferSize);
+    wipe(s.aux_buffer, kBufferSize);
+    wipe(s.mask_buffer, kBufferSize);
+    wipe(s.code_table, kTableSize);
+    wipe(s.prefix_table, kTableSize);
+    wipe(s.char_table, kTableSize);
+    s.allocated = false;
+}
+
+bool key_is_text(const std::uint8_t* bytes, std::int32_t length) {
+    if (bytes == nullptr) return length == 0;
+    std::int32_t i = 0;
+    int carriage_returns = 0;
+    for (; i < length; ++i) {
+        const std::uint8_t c = bytes[i];
+        if (c == 13) ++carriage_returns;
+        const bool printable = c >= 32 && c <= 168;
+        const bool line_end = c == 13 && (i == length - 1 || bytes[i + 1] == 10);
+        const bool line_feed = c == 10 && i > 0 && bytes[i - 1] == 13;
+        if (!printable && !line_end && !line_feed) break;
+    }
+    if (length > 0 && carriage_returns > 3) return false;
+    if (i < length && bytes[i] == 0) {
+        for (std::int32_t j = i + 1; j < length; ++j)
+            if (bytes[j] != 0) return false;
+        return true;
+    }
+    return i == length;
+}
+
+} // namespace tumbler

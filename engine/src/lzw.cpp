@@ -1,0 +1,236 @@
+// The engine's block codec: fixed-width LZW (10, 11 or 12 bits) whose code stream is stored
+// rotated left by a third of its length. The dictionary is never reset within a block.
+#include "engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tumbler {
+namespace {
+
+constexpr std::uint32_t kStackSize = 4096;
+constexpr int kMaxChainLinks = 4094;
+
+struct Width {
+    explicit Width(int w) : bits(w), shift(w - 8), end_code((1 << w) - 1), max_code((1 << w) - 2) {}
+    int bits;
+    int shift;
+    int end_code;
+    int max_code; // highest assignable code
+};
+
+// MSB-first bit writer; a partial last byte is never written.
+struct CodeWriter {
+    std::uint8_t* out;
+    int width;
+    std::uint32_t bit_buffer = 0;
+    int bit_count = 0;
+    std::uint32_t count = 0;
+
+    void put(std::uint32_t code) {
+        bit_buffer |= code << (32 - width - bit_count);
+        bit_count += width;
+        while (bit_count >= 8) {
+            out[count++] = std::uint8_t(bit_buffer >> 24);
+            bit_buffer <<= 8;
+            bit_count -= 8;
+        }
+    }
+};
+
+// MSB-first bit reader. It looks up to four bytes ahead, as the format allows, but never
+// past the end of its buffer: bytes beyond it read as zero, and a code that would need
+// them ends decoding instead of reading foreign memory.
+struct CodeReader {
+    const std::uint8_t* in;
+    std::uint32_t limit; // bytes of buffer that may be read
+    int width;
+    std::uint32_t bit_buffer = 0;
+    int bit_count = 0;
+    std::uint32_t position = 0;
+    std::uint64_t bits_taken = 0;
+
+    bool get(int& code) {
+        while (bit_count <= 24) {
+            const std::uint32_t byte = position < limit ? in[position] : 0;
+            ++position;
+            bit_buffer |= byte << (24 - bit_count);
+            bit_count += 8;
+        }
+        bits_taken += std::uint64_t(width);
+        if (bits_taken > std::uint64_t(limit) * 8) return false;
+        code = int(bit_buffer >> (32 - width));
+        bit_buffer <<= width;
+        bit_count -= width;
+        return true;
+    }
+};
+
+// The encoder's dictionary: (prefix code, byte) -> code, in the engine's hash tables.
+// Held as plain pointers so the probing loop keeps them in registers.
+struct Dictionary {
+    std::int32_t* code;
+    std::int32_t* prefix;
+    std::uint8_t* character;
+    int shift;
+
+    int find_slot(int prefix_code, std::uint8_t byte) const {
+        int index = (int(byte) << shift) ^ prefix_code;
+        const int step = index == 0 ? 1 : kTableSize - index;
+        for (;;) {
+            const int entry = code[index];
+            if (entry == -1) return index;
+            if (prefix[index] == prefix_code && character[index] == byte) return index;
+            index -= step;
+            if (index < 0) index += kTableSize;
+        }
+    }
+};
+
+// Pushes the expansion of code onto the stack from position start; returns the top position,
+// or -1 when the chain has more than kMaxChainLinks coded links.
+int unwind(const EngineState& s, std::uint8_t* stack, int start, int code) {
+    int position = start;
+    int stored = 0;
+    while (code > 255) {
+        if (stored == kMaxChainLinks) return -1;
+        stack[position++] = s.char_table[code];
+        ++stored;
+        code = s.prefix_table[code];
+    }
+    stack[position] = std::uint8_t(code);
+    return position;
+}
+
+// Decodes from in (readable up to in_limit bytes) into out, at most out_limit bytes.
+std::uint32_t decode(EngineState& s, const Width& w, const std::uint8_t* in, std::uint32_t in_limit,
+                     std::uint8_t* out, std::uint32_t out_limit, int& status) {
+    status = kExpandOk;
+    CodeReader reader{in, in_limit, w.bits};
+    std::uint32_t count = 0;
+    int next_code = 256;
+    std::uint8_t stack[kStackSize];
+
+    int old_code, new_code;
+    if (!reader.get(old_code)) {
+        status = kExpandPastBuffer;
+        return count;
+    }
+    std::uint8_t last = std::uint8_t(old_code);
+    out[count++] = last;
+    if (!reader.get(new_code)) {
+        status = kExpandPastBuffer;
+        return count;
+    }
+    while (new_code != w.end_code) {
+        int top;
+        if (new_code >= next_code) {
+            stack[0] = last;
+            top = unwind(s, stack, 1, old_code);
+        } else {
+            top = unwind(s, stack, 0, new_code);
+        }
+        if (top < 0) {
+            status = kExpandChainTooLong;
+            return count;
+        }
+        last = stack[top];
+        for (int p = top; p >= 0; --p) {
+            if (count >= out_limit) {
+                status = kExpandOverflow;
+                return count;
+            }
+            out[count++] = stack[p];
+        }
+        if (next_code <= w.max_code) {
+            s.prefix_table[next_code] = old_code;
+            s.char_table[next_code] = last;
+            ++next_code;
+        }
+        old_code = new_code;
+        if (!reader.get(new_code)) {
+            status = kExpandPastBuffer;
+            return count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
+                int width) {
+    if (n == 0) return -1;
+    EngineState& s = state();
+    const Width w(width);
+    const Dictionary dictionary{s.code_table.get(), s.prefix_table.get(), s.char_table.get(),
+                                w.shift};
+    CodeWriter writer{out, width};
+    int next_code = 256;
+    std::fill_n(dictionary.code, kTableSize, -1);
+
+    int string = in[0];
+    for (std::uint32_t position = 1; position != n; ++position) {
+        const std::uint8_t byte = in[position];
+        const int slot = dictionary.find_slot(string, byte);
+        if (dictionary.code[slot] != -1) {
+            string = dictionary.code[slot];
+            continue;
+        }
+        if (next_code <= w.max_code) {
+            dictionary.code[slot] = next_code++;
+            dictionary.prefix[slot] = string;
+            dictionary.character[slot] = byte;
+        }
+        // The coder's rule fails at equality only, or at the end when fewer than three bytes
+        // remain; output never shrinks, so stopping as soon as either is certain is the same.
+        if (writer.count + 3 > limit) return -1;
+        writer.put(std::uint32_t(string));
+        string = byte;
+    }
+    if (writer.count + 3 > limit) return -1;
+    writer.put(std::uint32_t(string));
+    writer.put(std::uint32_t(w.end_code));
+    writer.put(0);
+    return long(writer.count);
+}
+
+std::uint32_t lzw_compress_block(std::uint32_t n, int width) {
+    EngineState& s = state();
+    s.compressed = 0;
+    if (width < 10 || width > 12) return 0;
+    std::uint8_t* main = s.main_buffer.get();
+    std::uint8_t* aux = s.aux_buffer.get();
+    const long coded = lzw_encode(main, n, aux, n, width);
+    // A stream longer than the largest stored length could not be decrypted: store plain.
+    if (coded < 0 || std::uint32_t(coded) > kMaxStoredLength) return n;
+
+    const std::uint32_t c = std::uint32_t(coded);
+    const std::uint32_t k = c / 3;
+    std::memcpy(main, aux + k, c - k);
+    std::memcpy(main + (c - k), aux, k);
+    s.compressed = 1;
+    return c;
+}
+
+std::uint32_t lzw_expand_block(std::uint32_t n, int width, int& status) {
+    EngineState& s = state();
+    status = kExpandOk;
+    if (width < 10 || width > 12) return 0;
+    std::uint8_t* main = s.main_buffer.get();
+    std::uint8_t* aux = s.aux_buffer.get();
+
+    // Undo the rotation by a third.
+    const std::uint32_t k = n / 3;
+    std::memcpy(aux, main, n - k);
+    std::memmove(main, main + (n - k), k);
+    std::memcpy(main + k, aux, n - k);
+
+    const std::uint32_t length =
+        decode(s, Width(width), main, kBufferSize, aux, kBufferSize, status);
+    if (length == 0 && status == kExpandOk) status = kExpandEmpty;
+    std::memcpy(main, aux, length);
+    return length;
+}
+
+} // namespace tumbler

@@ -1,0 +1,106 @@
+#include "md5.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tumbler {
+namespace {
+
+constexpr std::uint32_t kSine[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+
+inline std::uint32_t rotl(std::uint32_t x, int c) {
+    return (x << c) | (x >> (32 - c));
+}
+
+inline std::uint32_t load_le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+} // namespace
+
+Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
+
+#define MD5_STEP(f, a, b, c, d, x, t, s)                                                           \
+    a += f(b, c, d) + (x) + (t);                                                                   \
+    a = rotl(a, s) + b;
+#define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+
+// Fully unrolled: rekeying hashes about four bytes for every byte enciphered.
+void Md5::transform(const std::uint8_t block[64]) {
+    std::uint32_t m[16];
+    for (int i = 0; i < 16; ++i) m[i] = load_le32(block + 4 * i);
+    std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+#define R1(a, b, c, d, i) MD5_STEP(MD5_F, a, b, c, d, m[(i)], kSine[(i)], kShift[(i)])
+#define R2(a, b, c, d, i)                                                                          \
+    MD5_STEP(MD5_G, a, b, c, d, m[(5 * (i) + 1) & 15], kSine[(i)], kShift[(i)])
+#define R3(a, b, c, d, i)                                                                          \
+    MD5_STEP(MD5_H, a, b, c, d, m[(3 * (i) + 5) & 15], kSine[(i)], kShift[(i)])
+#define R4(a, b, c, d, i) MD5_STEP(MD5_I, a, b, c, d, m[(7 * (i)) & 15], kSine[(i)], kShift[(i)])
+#define FOUR(R, i) R(a, b, c, d, i) R(d, a, b, c, i + 1) R(c, d, a, b, i + 2) R(b, c, d, a, i + 3)
+    FOUR(R1, 0)
+    FOUR(R1, 4) FOUR(R1, 8) FOUR(R1, 12) FOUR(R2, 16) FOUR(R2, 20) FOUR(R2, 24) FOUR(R2, 28)
+        FOUR(R3, 32) FOUR(R3, 36) FOUR(R3, 40) FOUR(R3, 44) FOUR(R4, 48) FOUR(R4, 52) FOUR(R4, 56)
+            FOUR(R4, 60)
+#undef FOUR
+#undef R1
+#undef R2
+#undef R3
+#undef R4
+                state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+}
+
+void Md5::update(const std::uint8_t* data, std::size_t length) {
+    std::size_t used = length_ % 64;
+    length_ += length;
+    if (used != 0) {
+        const std::size_t take = std::min<std::size_t>(64 - used, length);
+        std::memcpy(pending_ + used, data, take);
+        data += take;
+        length -= take;
+        if (used + take < 64) return;
+        transform(pending_);
+    }
+    for (; length >= 64; data += 64, length -= 64) transform(data);
+    std::memcpy(pending_, data, length);
+}
+
+Md5Digest Md5::finish() {
+    const std::uint64_t bits = length_ * 8;
+    static constexpr std::uint8_t kPad[64] = {0x80};
+    const std::size_t used = length_ % 64;
+    update(kPad, used < 56 ? 56 - used : 120 - used);
+    std::uint8_t tail[8];
+    for (int i = 0; i < 8; ++i) tail[i] = std::uint8_t(bits >> (8 * i));
+    update(tail, 8);
+    Md5Digest digest;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) digest[4 * i + j] = std::uint8_t(state_[i] >> (8 * j));
+    return digest;
+}
+
+Md5Digest md5(const std::uint8_t* data, std::size_t length) {
+    Md5 context;
+    context.update(data, length);
+    return context.finish();
+}
+
+} // namespace tumbler

@@ -1,0 +1,59 @@
+#include "utilpack20.h"
+
+#include "randomness.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Closes the descriptor when it goes out of scope.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+constexpr std::size_t kChunk = 1 << 16;
+
+double MeasureFile(const char* path, int bins) {
+    sealpost::RandomnessCounter counter(bins);
+    if (!counter.valid() || path == nullptr) return -1.0;
+
+    // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are measured.
+    Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return -1.0;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1.0;
+
+    std::vector<unsigned char> buffer(kChunk);
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1.0;
+        if (got == 0) break;
+        counter.add(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return counter.measure();
+}
+
+} // namespace
+
+extern "C" double file_randomness(const char* path, int32_t bins) {
+    try {
+        return MeasureFile(path, bins);
+    } catch (...) { // nothing may cross the C interface
+        return -1.0;
+    }
+}

@@ -1,0 +1,64 @@
+// Shared helpers of the engine tests: a temporary folder, file contents, sample data and
+// libtumbler.so loaded by name, as a program would load it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace support {
+
+using Bytes = std::vector<std::uint8_t>;
+using Key = std::array<std::uint8_t, 64>;
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    const std::filesystem::path& root() const { return root_; }
+
+  private:
+    std::filesystem::path root_;
+};
+
+Bytes read_file(const std::string& path);
+void write_file(const std::string& path, const Bytes& data);
+bool exists(const std::string& path);
+
+Bytes random_bytes(std::size_t size, std::uint32_t seed);
+// English-like words and punctuation: compresses well.
+Bytes text_bytes(std::size_t size, std::uint32_t seed);
+Key make_key(std::uint32_t seed);
+
+// The folder the test executable and the libraries were built into.
+std::string binary_folder();
+
+// libtumbler.so loaded from a path, driven in the order the program uses.
+class Engine {
+  public:
+    explicit Engine(const std::string& library_path = binary_folder() + "/libtumbler.so");
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    int encrypt(const std::string& in, const std::string& out, const Key& key,
+                std::int32_t seed_value = 1000, std::int32_t dummy = 0);
+    int decrypt(const std::string& in, const std::string& out, const Key& key);
+
+    std::int32_t (*allocate_buffers)();
+    void (*deallocate_buffers)();
+    std::int32_t (*operation_initialization)(const void*, std::int32_t, std::int32_t, std::int32_t);
+    std::int32_t (*encrypt_file)(const char*, const char*);
+    std::int32_t (*decrypt_file)(const char*, const char*);
+    std::int32_t (*key_is_text)(const void*, std::int32_t);
+
+  private:
+    void* handle_;
+};
+
+} // namespace support

@@ -1,0 +1,285 @@
+// libtumbler.so as the program meets it: loaded by name, driven through its six functions,
+// with faults injected into its file I/O to reach every result code.
+#include "engine_support.h"
+#include "fault_injection.h"
+
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using namespace support;
+
+namespace {
+
+class Interface : public ::testing::Test {
+  protected:
+    TempDir dir;
+    Engine engine;
+    const Key key = make_key(9);
+
+    std::string path(const std::string& name) const { return dir.path(name); }
+
+    // Encrypts plain into "cipher" and returns the ciphertext.
+    Bytes encrypt(const Bytes& plain, std::int32_t dummy = 0) {
+        write_file(path("plain"), plain);
+        EXPECT_EQ(engine.encrypt(path("plain"), path("cipher"), key, 1000, dummy), 0);
+        return read_file(path("cipher"));
+    }
+};
+
+enum class Left { Untouched, Absent, Kept };
+
+} // namespace
+
+TEST_F(Interface, ExportsDriveAFullRoundTrip) {
+    const Bytes plain = text_bytes(100000, 1);
+    encrypt(plain);
+    ASSERT_EQ(engine.decrypt(path("cipher"), path("back"), key), 0);
+    EXPECT_EQ(read_file(path("back")), plain);
+}
+
+TEST_F(Interface, FileFunctionsWithoutBuffersRefuseAndWriteNothing) {
+    write_file(path("plain"), text_bytes(10, 1));
+    engine.deallocate_buffers();
+    engine.deallocate_buffers(); // twice does nothing
+    engine.operation_initialization(key.data(), 1, 0, 0);
+    EXPECT_EQ(engine.encrypt_file(path("plain").c_str(), path("out").c_str()), -101);
+    EXPECT_EQ(engine.decrypt_file(path("plain").c_str(), path("out").c_str()), -101);
+    EXPECT_FALSE(exists(path("out")));
+}
+
+TEST_F(Interface, EncryptResultCodesAndTheOutputLeftBehind) {
+    struct Case {
+        const char* what;
+        std::string input; // relative to the folder
+        std::string output;
+        std::function<void()> inject;
+        int expected;
+        Left left;
+    };
+    const Bytes earlier = {'k', 'e', 'e', 'p'};
+    const auto no_fault = [] {};
+    const Case cases[] = {
+        {"input missing", "nothing", "out", no_fault, -3, Left::Untouched},
+        {"input not openable", "plain/below", "out", no_fault, -4, Left::Untouched},
+        {"output not creatable", "plain", "missing/out", no_fault, -5, Left::Absent},
+        {"input is a folder", "folder", "out", no_fault, -6, Left::Absent},
+        {"read error", "plain", "out", [] { fault::arm(fault::Call::Read, EIO, 3); }, -6,
+         Left::Absent},
+        {"device full in the third record", "plain", "out",
+         [] { fault::arm(fault::Call::Writev, ENOSPC, 2); }, -9, Left::Absent},
+        {"write error", "plain", "out", [] { fault::arm(fault::Call::Writev, EIO, 1); }, -7,
+         Left::Absent},
+        {"file too large", "plain", "out", [] { fault::arm(fault::Call::Writev, EFBIG, 0); }, -7,
+         Left::Absent},
+        {"forcing to disk fails", "plain", "out",
+         [] { fault::arm(fault::Call::Fdatasync, EIO, 1); }, -7, Left::Absent},
+    };
+    write_file(path("plain"), text_bytes(40000, 2));
+    std::filesystem::create_directory(path("folder"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("out"), earlier);
+        ASSERT_EQ(engine.allocate_buffers(), 1);
+        engine.operation_initialization(key.data(), 1, 0, 0);
+        c.inject();
+        const int result = engine.encrypt_file(path(c.input).c_str(), path(c.output).c_str());
+        fault::disarm();
+        engine.deallocate_buffers();
+        EXPECT_EQ(result, c.expected);
+        if (c.left == Left::Untouched) {
+            EXPECT_EQ(read_file(path(c.output)), earlier);
+        }
+        if (c.left == Left::Absent) {
+            EXPECT_FALSE(exists(path(c.output)));
+        }
+    }
+}
+
+TEST_F(Interface, DecryptFailuresKeepOnlyPartialOutputThatIsNotRandom) {
+    struct Case {
+        const char* what;
+        bool text; // plaintext kind: text is kept when partial, random-looking is not
+        fault::Call call;
+        int error;
+        int skip;
+        int expected;
+        Left left;
+    };
+    // Reads per block: the end test (one byte), the prefix, the body.
+    const Case cases[] = {
+        {"read error in the first record", true, fault::Call::Read, EIO, 1, -6, Left::Absent},
+        {"read error in the second record, text", true, fault::Call::Read, EIO, 4, -16, Left::Kept},
+        {"read error in the second record, random", false, fault::Call::Read, EIO, 4, -6,
+         Left::Absent},
+        {"write error in the first block", true, fault::Call::Writev, EIO, 0, -7, Left::Absent},
+        {"write error in the second block, text", true, fault::Call::Writev, EIO, 1, -17,
+         Left::Kept},
+        {"write error in the second block, random", false, fault::Call::Writev, ENOSPC, 1, -7,
+         Left::Absent},
+        {"flush error in the second block, text", true, fault::Call::Fdatasync, EIO, 1, -17,
+         Left::Kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes plain = c.text ? text_bytes(60000, 4) : random_bytes(60000, 4);
+        encrypt(plain);
+        ASSERT_EQ(engine.allocate_buffers(), 1);
+        engine.operation_initialization(key.data(), 0, 0, 0);
+        fault::arm(c.call, c.error, c.skip);
+        const int result = engine.decrypt_file(path("cipher").c_str(), path("back").c_str());
+        fault::disarm();
+        engine.deallocate_buffers();
+        EXPECT_EQ(result, c.expected);
+        if (c.left == Left::Absent) {
+            EXPECT_FALSE(exists(path("back")));
+        }
+        if (c.left == Left::Kept) {
+            const Bytes kept = read_file(path("back"));
+            ASSERT_FALSE(kept.empty());
+            ASSERT_LT(kept.size(), plain.size());
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), plain.begin()));
+        }
+    }
+}
+
+TEST_F(Interface, WrongKeyGivesMinus8AndNoFile) {
+    encrypt(text_bytes(30000, 5));
+    Key wrong = key;
+    wrong[0] ^= 1;
+    EXPECT_EQ(engine.decrypt(path("cipher"), path("back"), wrong), -8);
+    EXPECT_FALSE(exists(path("back")));
+}
+
+TEST_F(Interface, DummyModeIsRefusedWithMinus100AndNoFile) {
+    encrypt(text_bytes(30000, 6), 1);
+    EXPECT_EQ(engine.decrypt(path("cipher"), path("back"), key), -100);
+    EXPECT_FALSE(exists(path("back")));
+}
+
+TEST_F(Interface, AnImpossibleLengthAfterGoodBlocksKeepsTextAndDropsNoise) {
+    for (bool text : {true, false}) {
+        SCOPED_TRACE(text ? "text" : "random");
+        const Bytes plain = text ? text_bytes(5000, 7) : random_bytes(5000, 7);
+        const Bytes cipher = encrypt(plain);
+        int result = 0;
+        // A garbage record after the first: most garbage headers claim an impossible length.
+        for (std::uint32_t seed = 0; seed < 50 && (result == 0 || result <= -21); ++seed) {
+            Bytes damaged = cipher;
+            const Bytes garbage = random_bytes(400, seed);
+            damaged.insert(damaged.end(), garbage.begin(), garbage.end());
+            write_file(path("damaged"), damaged);
+            result = engine.decrypt(path("damaged"), path("back"), key);
+        }
+        if (text) {
+            EXPECT_EQ(result, -18);
+            EXPECT_EQ(read_file(path("back")), plain);
+        } else {
+            EXPECT_EQ(result, -8);
+            EXPECT_FALSE(exists(path("back")));
+        }
+    }
+}
+
+TEST_F(Interface, BadBlocksAreMarkedAndTheNinthStopsDecryption) {
+    const Bytes plain = text_bytes(200000, 8);
+    write_file(path("plain"), plain);
+    fault::record_writes(true);
+    ASSERT_EQ(engine.encrypt(path("plain"), path("cipher"), key), 0);
+    fault::record_writes(false);
+    const std::vector<std::size_t> records = fault::recorded_writes();
+    ASSERT_GT(records.size(), 12u);
+
+    // Keep the first record; wipe the bodies of the others but leave their headers alone.
+    Bytes cipher = read_file(path("cipher"));
+    std::size_t start = records[0];
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        std::fill(cipher.begin() + long(start + 383), cipher.begin() + long(start + records[r]), 0);
+        start += records[r];
+    }
+    write_file(path("damaged"), cipher);
+    EXPECT_EQ(engine.decrypt(path("damaged"), path("back"), key), -29);
+
+    const Bytes out = read_file(path("back"));
+    const std::string text(out.begin(), out.end());
+    std::size_t position = 0;
+    for (int k = 1; k <= 9; ++k) {
+        const std::string begin = "\n\n!!! START OF BAD BLOCK #" + std::to_string(k) + " !!!\n\n";
+        const std::string end = "\n\n!!! END OF BAD BLOCK #" + std::to_string(k) + " !!!\n\n";
+        const std::size_t b = text.find(begin, position);
+        ASSERT_NE(b, std::string::npos) << k;
+        const std::size_t e = text.find(end, b);
+        ASSERT_NE(e, std::string::npos) << k;
+        position = e + end.size();
+    }
+    EXPECT_EQ(position, text.size()) << "decryption went on after the ninth bad block";
+    EXPECT_EQ(text.find("#10"), std::string::npos);
+}
+
+TEST_F(Interface, KeyIsText) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 1},
+        {"abc", 1},
+        {"key ends in a carriage return\r", 1},
+        {std::string("ab\0\0\0", 5), 1},
+        {"line one\r\nline two\r\nline three", 1},
+        {"a\r\nb\r\nc\r\nd", 1},     // three line breaks
+        {"a\r\nb\r\nc\r\nd\r\n", 0}, // four carriage returns
+        {"line feed\nalone", 0},
+        {"lone\rcarriage return", 0},
+        {std::string("ab\0c", 4), 0},
+        {"\x7f and \xa8 are printable", 1},
+        {"\xa9 is not", 0},
+        {"tab\tis not", 0},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(engine.key_is_text(bytes.data(), std::int32_t(bytes.size())), expected) << bytes;
+}
+
+TEST_F(Interface, WithoutTheRandomnessLibraryPartialOutputIsDropped) {
+    // The engine looks for libutilpack20.so beside itself: run a copy from a folder without
+    // it, and one beside a library of that name that lacks the function.
+    const Bytes plain = text_bytes(5000, 7);
+    const Bytes cipher = encrypt(plain);
+    Bytes damaged = cipher;
+    Bytes garbage;
+    {
+        int result = 0;
+        for (std::uint32_t seed = 0; seed < 50 && result != -18; ++seed) {
+            damaged = cipher;
+            garbage = random_bytes(400, seed);
+            damaged.insert(damaged.end(), garbage.begin(), garbage.end());
+            write_file(path("damaged"), damaged);
+            result = engine.decrypt(path("damaged"), path("back"), key);
+        }
+        ASSERT_EQ(result, -18);
+    }
+    for (bool with_fake : {false, true}) {
+        SCOPED_TRACE(with_fake ? "library without the function" : "no library");
+        const std::string folder = path(with_fake ? "fake" : "bare");
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(binary_folder() + "/libtumbler.so", folder + "/libtumbler.so");
+        if (with_fake) std::filesystem::copy_file(FAKE_UTILPACK20, folder + "/libutilpack20.so");
+        Engine lonely(folder + "/libtumbler.so");
+        EXPECT_EQ(lonely.decrypt(path("damaged"), path("back"), key), -8);
+        EXPECT_FALSE(exists(path("back")));
+    }
+}
+
+TEST_F(Interface, FailuresNeverRemoveAnOutputThatIsNotARegularFile) {
+    const std::string device = path("null-device");
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here";
+    encrypt(text_bytes(30000, 9));
+    Key wrong = key;
+    wrong[5] ^= 0x20;
+    EXPECT_EQ(engine.decrypt(path("cipher"), device, wrong), -8);
+    struct stat info;
+    ASSERT_EQ(lstat(device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    // Writing to a device works, with nothing to force to a disk.
+    EXPECT_EQ(engine.encrypt(path("plain"), device, key), 0);
+}
