@@ -1,0 +1,28 @@
+// Binding of libsqueeze.so: file compression.
+#pragma once
+
+#include "SharedLibrary.h"
+
+#include <QString>
+#include <cstdint>
+
+class Squeeze {
+  public:
+    explicit Squeeze(QString folder = ProgramFolder());
+
+    int alb(); // nonzero: ready for one compression or expansion
+    int cf(const QString& source, const QString& destination, int flag = 0);
+    int dcf(const QString& source, const QString& destination, int flag = 0);
+    void dalb();
+
+  private:
+    using AlbFn = int32_t();
+    using FileFn = int32_t(const char*, const char*, int32_t);
+    using DalbFn = void();
+
+    SharedLibrary lib_;
+    AlbFn* alb_ = nullptr;
+    FileFn* cf_ = nullptr;
+    FileFn* dcf_ = nullptr;
+    DalbFn* dalb_ = nullptr;
+};

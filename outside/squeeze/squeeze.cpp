@@ -1,0 +1,324 @@
+// The C interface of libsqueeze.so (see squeeze.h). Nothing may cross it as an exception.
+#include "squeeze.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zstd.h>
+
+namespace {
+
+// Level 9: on a 2.1 MB message package (60 KB of text, 1 MB of text-like data, 1 MB of
+// random or executable bytes) it beats gzip -9 by 2.5 to 10 % and needs 24 to 38 ms here.
+// Levels 10 to 12 gain under 1 % for half as much time again; from level 13 on the time
+// passes 100 ms. Levels below 5 do not reach gzip -9.
+constexpr int kLevel = 9;
+// Frames whose window exceeds 128 MiB are refused when expanding.
+constexpr int kWindowLogMax = 27;
+constexpr std::uint32_t kFrameMagic = 0xFD2FB528u;
+
+struct CCtxFree {
+    void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
+};
+struct DCtxFree {
+    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
+};
+
+// What alb prepares and dalb releases: the interface carries no handle, so it lives in
+// the library for as long as the library is loaded.
+struct Contexts {
+    std::mutex mutex;
+    std::unique_ptr<ZSTD_CCtx, CCtxFree> compressor;
+    std::unique_ptr<ZSTD_DCtx, DCtxFree> expander;
+};
+
+Contexts& State() {
+    static Contexts contexts;
+    return contexts;
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false when the close reported an error (delayed write failures show here).
+    bool reset() {
+        const bool ok = fd_ < 0 || ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+    void adopt(int fd) {
+        reset();
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// Reads up to length bytes, fewer only at the end of the file; -1 on error.
+ssize_t ReadFull(int fd, void* data, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::read(fd, static_cast<char*>(data) + done, length - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool WriteAll(int fd, const void* data, std::size_t length) {
+    const auto* p = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t put = ::write(fd, p, length);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        length -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// The source: a regular file, opened for reading.
+class Source {
+  public:
+    int32_t open(const char* path) {
+        if (path == nullptr || *path == '\0') return SQUEEZE_BAD_ARGUMENT;
+        // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are read.
+        fd_.adopt(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (fd_.get() < 0 || ::fstat(fd_.get(), &info_) != 0 || !S_ISREG(info_.st_mode))
+            return SQUEEZE_SOURCE_ERROR;
+        return SQUEEZE_OK;
+    }
+    int fd() const { return fd_.get(); }
+    const struct stat& info() const { return info_; }
+
+  private:
+    Fd fd_;
+    struct stat info_ {};
+};
+
+// The destination: created or truncated, and removed again unless commit() succeeds.
+class Destination {
+  public:
+    Destination() = default;
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+    ~Destination() {
+        if (!committed_) discard();
+    }
+
+    int32_t open(const char* path, const struct stat& source) {
+        if (path == nullptr || *path == '\0') return SQUEEZE_BAD_ARGUMENT;
+        path_ = path;
+        // 1. Create it, or open what is there (a few tries if the name comes and goes).
+        for (int attempt = 0; attempt < 3 && fd_.get() < 0; ++attempt) {
+            fd_.adopt(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (fd_.get() >= 0 || errno != EEXIST) break;
+            fd_.adopt(::open(path, O_WRONLY | O_CLOEXEC));
+            if (fd_.get() < 0 && errno != ENOENT) break;
+        }
+        if (fd_.get() < 0 || ::fstat(fd_.get(), &info_) != 0)
+            return fail(SQUEEZE_DESTINATION_ERROR);
+        // 2. Writing over the source would destroy it before it is read.
+        if (info_.st_dev == source.st_dev && info_.st_ino == source.st_ino) {
+            fd_.reset();
+            return SQUEEZE_BAD_ARGUMENT;
+        }
+        regular_ = S_ISREG(info_.st_mode);
+        owned_ = true;
+        if (regular_ && ::ftruncate(fd_.get(), 0) != 0) return fail(SQUEEZE_DESTINATION_ERROR);
+        return SQUEEZE_OK;
+    }
+
+    bool write(const void* data, std::size_t length) { return WriteAll(fd_.get(), data, length); }
+
+    int32_t commit() {
+        if (!fd_.reset()) return SQUEEZE_DESTINATION_ERROR;
+        committed_ = true;
+        return SQUEEZE_OK;
+    }
+
+  private:
+    int32_t fail(int32_t code) {
+        discard();
+        return code;
+    }
+
+    // Removes a regular file this call created or truncated; any other kind of file
+    // (a device, a FIFO) is left where it is.
+    void discard() {
+        if (owned_ && regular_ && fd_.get() >= 0) {
+            // Empty it first, so no partial data survives even if the name now is elsewhere.
+            (void)::ftruncate(fd_.get(), 0);
+            struct stat now {};
+            if (::lstat(path_, &now) == 0 && now.st_dev == info_.st_dev &&
+                now.st_ino == info_.st_ino)
+                ::unlink(path_);
+        }
+        fd_.reset();
+        owned_ = false;
+    }
+
+    Fd fd_;
+    const char* path_ = nullptr;
+    struct stat info_ {};
+    bool regular_ = false;
+    bool owned_ = false;
+    bool committed_ = false;
+};
+
+int32_t Compress(ZSTD_CCtx* cctx, const char* source, const char* destination) {
+    Source in;
+    if (const int32_t code = in.open(source)) return code;
+    Destination out;
+    if (const int32_t code = out.open(destination, in.info())) return code;
+
+    // One frame with its content size and a checksum of the content; the pledged size
+    // also makes a source that changes while it is read fail instead of passing unnoticed.
+    ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
+    if (ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kLevel)) ||
+        ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1)) ||
+        ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 1)) ||
+        ZSTD_isError(
+            ZSTD_CCtx_setPledgedSrcSize(cctx, static_cast<unsigned long long>(in.info().st_size))))
+        return SQUEEZE_DATA_ERROR;
+
+    std::vector<char> inBuffer(ZSTD_CStreamInSize());
+    std::vector<char> outBuffer(ZSTD_CStreamOutSize());
+    for (;;) {
+        const ssize_t got = ReadFull(in.fd(), inBuffer.data(), inBuffer.size());
+        if (got < 0) return SQUEEZE_SOURCE_ERROR;
+        const ZSTD_EndDirective mode = got == 0 ? ZSTD_e_end : ZSTD_e_continue;
+        ZSTD_inBuffer input{inBuffer.data(), static_cast<std::size_t>(got), 0};
+        bool done = false;
+        while (!done) {
+            ZSTD_outBuffer output{outBuffer.data(), outBuffer.size(), 0};
+            const std::size_t left = ZSTD_compressStream2(cctx, &output, &input, mode);
+            if (ZSTD_isError(left)) return SQUEEZE_DATA_ERROR;
+            if (!out.write(outBuffer.data(), output.pos)) return SQUEEZE_DESTINATION_ERROR;
+            done = mode == ZSTD_e_end ? left == 0 : input.pos == input.size;
+        }
+        if (got == 0) break;
+    }
+    return out.commit();
+}
+
+// The frame header must be one that cf writes: a zstd frame that records its content size
+// and carries a content checksum. Returns the content size, or false.
+bool ReadHeader(const char* data, std::size_t length, unsigned long long& contentSize) {
+    if (length < 5) return false;
+    std::uint32_t magic = 0;
+    for (int i = 3; i >= 0; --i) magic = (magic << 8) | static_cast<unsigned char>(data[i]);
+    const auto descriptor = static_cast<unsigned char>(data[4]);
+    const bool checksum = (descriptor & 0x04) != 0;
+    if (magic != kFrameMagic || !checksum) return false;
+    contentSize = ZSTD_getFrameContentSize(data, length);
+    return contentSize != ZSTD_CONTENTSIZE_UNKNOWN && contentSize != ZSTD_CONTENTSIZE_ERROR;
+}
+
+int32_t Expand(ZSTD_DCtx* dctx, const char* source, const char* destination) {
+    Source in;
+    if (const int32_t code = in.open(source)) return code;
+    Destination out;
+    if (const int32_t code = out.open(destination, in.info())) return code;
+
+    ZSTD_DCtx_reset(dctx, ZSTD_reset_session_and_parameters);
+    if (ZSTD_isError(ZSTD_DCtx_setParameter(dctx, ZSTD_d_windowLogMax, kWindowLogMax)))
+        return SQUEEZE_DATA_ERROR;
+
+    std::vector<char> inBuffer(ZSTD_DStreamInSize());
+    std::vector<char> outBuffer(ZSTD_DStreamOutSize());
+    ssize_t got = ReadFull(in.fd(), inBuffer.data(), inBuffer.size());
+    if (got < 0) return SQUEEZE_SOURCE_ERROR;
+    unsigned long long contentSize = 0;
+    if (!ReadHeader(inBuffer.data(), static_cast<std::size_t>(got), contentSize))
+        return SQUEEZE_DATA_ERROR;
+
+    unsigned long long produced = 0;
+    bool frameDone = false;
+    while (got > 0) {
+        // Anything after the one frame means the file is not what cf wrote.
+        if (frameDone) return SQUEEZE_DATA_ERROR;
+        ZSTD_inBuffer input{inBuffer.data(), static_cast<std::size_t>(got), 0};
+        for (;;) {
+            ZSTD_outBuffer output{outBuffer.data(), outBuffer.size(), 0};
+            const std::size_t hint = ZSTD_decompressStream(dctx, &output, &input);
+            if (ZSTD_isError(hint)) return SQUEEZE_DATA_ERROR;
+            if (!out.write(outBuffer.data(), output.pos)) return SQUEEZE_DESTINATION_ERROR;
+            produced += output.pos;
+            if (hint == 0) {
+                frameDone = true;
+                break;
+            }
+            // A full output buffer may leave data inside the decoder: ask again.
+            if (input.pos == input.size && output.pos < output.size) break;
+        }
+        if (frameDone && input.pos < input.size) return SQUEEZE_DATA_ERROR;
+        got = ReadFull(in.fd(), inBuffer.data(), inBuffer.size());
+        if (got < 0) return SQUEEZE_SOURCE_ERROR;
+    }
+    // A frame cut short never reports its end.
+    if (!frameDone || produced != contentSize) return SQUEEZE_DATA_ERROR;
+    return out.commit();
+}
+
+} // namespace
+
+extern "C" int32_t alb(void) {
+    try {
+        Contexts& state = State();
+        const std::lock_guard lock(state.mutex);
+        if (!state.compressor) state.compressor.reset(ZSTD_createCCtx());
+        if (!state.expander) state.expander.reset(ZSTD_createDCtx());
+        if (state.compressor && state.expander) return 1;
+        state.compressor.reset();
+        state.expander.reset();
+        return 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" void dalb(void) {
+    try {
+        Contexts& state = State();
+        const std::lock_guard lock(state.mutex);
+        state.compressor.reset();
+        state.expander.reset();
+    } catch (...) {
+    }
+}
+
+extern "C" int32_t cf(const char* source, const char* destination, int32_t /*flag*/) {
+    try {
+        Contexts& state = State();
+        const std::lock_guard lock(state.mutex);
+        if (!state.compressor) return SQUEEZE_NOT_READY;
+        return Compress(state.compressor.get(), source, destination);
+    } catch (...) {
+        return SQUEEZE_DATA_ERROR;
+    }
+}
+
+extern "C" int32_t dcf(const char* source, const char* destination, int32_t /*flag*/) {
+    try {
+        Contexts& state = State();
+        const std::lock_guard lock(state.mutex);
+        if (!state.expander) return SQUEEZE_NOT_READY;
+        return Expand(state.expander.get(), source, destination);
+    } catch (...) {
+        return SQUEEZE_DATA_ERROR;
+    }
+}

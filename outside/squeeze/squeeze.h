@@ -1,0 +1,59 @@
+/*
+ * squeeze.h - file compression for the desktop program (libsqueeze.so), over zstd.
+ *
+ *     if (alb()) {                 prepare the working state
+ *         cf(source, packed, 0);   or  dcf(packed, source, 0)
+ *         dalb();                  release it
+ *     }
+ *
+ * The working state belongs to the library (the interface carries no handle), so one
+ * compression or expansion runs at a time. Files are streamed: memory use does not grow with
+ * their size. A compressed file is one zstd frame with its content size and a content
+ * checksum; dcf accepts nothing else.
+ */
+#ifndef SQUEEZE_H
+#define SQUEEZE_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SQUEEZE_API __attribute__((visibility("default")))
+
+/* Result codes of cf and dcf. */
+enum {
+    SQUEEZE_OK = 0,
+    SQUEEZE_NOT_READY = 1,    /* alb was not called, or dalb came since */
+    SQUEEZE_BAD_ARGUMENT = 2, /* a path is missing, or source and destination are one file */
+    SQUEEZE_SOURCE_ERROR = 3, /* the source cannot be opened or read, or is not a regular file */
+    SQUEEZE_DESTINATION_ERROR = 4, /* the destination cannot be created or written */
+    SQUEEZE_DATA_ERROR = 5         /* dcf: not a file cf made, or damaged (checksum, length, cut
+                                      short, trailing bytes); cf: the compressor failed */
+};
+
+/* Prepares a compression and an expansion context. Returns 1 when ready, 0 when not.
+ * Calling it again while ready keeps the contexts and returns 1. */
+SQUEEZE_API int32_t alb(void);
+
+/* Compresses the whole file at source into destination (created with mode 0600, or
+ * truncated). flag is reserved (pass 0). Returns SQUEEZE_OK or a code above; on failure a
+ * regular destination file is removed, so no partial output is left behind. The source is
+ * never changed. */
+SQUEEZE_API int32_t cf(const char* source, const char* destination, int32_t flag);
+
+/* Expands a file that cf produced into destination (created with mode 0600, or truncated).
+ * flag is reserved (pass 0). Returns SQUEEZE_OK, or a code above with no destination file
+ * left behind: a file that cf did not make, or one damaged in any way, is refused. Frames that
+ * would need a window above 128 MiB are refused, so hostile input cannot claim huge memory. */
+SQUEEZE_API int32_t dcf(const char* source, const char* destination, int32_t flag);
+
+/* Releases what alb prepared; does nothing when nothing is prepared. */
+SQUEEZE_API void dalb(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,121 @@
+#include "fileops.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <string>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace utilpack {
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+bool FillRandom(unsigned char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t got = ::getrandom(data, length, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        data += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t length, off_t offset) {
+    while (length > 0) {
+        const ssize_t put = ::pwrite(fd, data, length, offset);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data += put;
+        length -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return true;
+}
+
+// The length to overwrite: the file's, or up to the end of its last cluster.
+off_t OverwriteLength(off_t size, std::int32_t align, std::int32_t cluster) {
+    if (align != 1 || cluster <= 0 || size == 0) return size;
+    const off_t remainder = size % cluster;
+    if (remainder == 0) return size;
+    const off_t slack = cluster - remainder;
+    if (size > std::numeric_limits<off_t>::max() - slack) return size;
+    return size + slack;
+}
+
+bool WriteRandom(int fd, off_t length) {
+    std::vector<unsigned char> chunk(kChunk);
+    for (off_t offset = 0; offset < length;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(length - offset, kChunk));
+        if (!FillRandom(chunk.data(), n) || !WriteAll(fd, chunk.data(), n, offset)) return false;
+        offset += static_cast<off_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+OverwriteStatus OverwriteFile(const char* path, std::int32_t passes, std::int32_t align,
+                              std::int32_t cluster) {
+    if (path == nullptr || *path == '\0' || passes < 1) return kOverwriteBadArgument;
+
+    // 1. Open without following a link; O_NONBLOCK keeps a FIFO from stalling the open.
+    Fd fd(::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0) return errno == ENXIO ? kOverwriteNotRegular : kOverwriteCannotOpen;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return kOverwriteCannotOpen;
+    if (!S_ISREG(info.st_mode)) return kOverwriteNotRegular;
+
+    // 2. One pass of random bytes over the content (and the last cluster's slack).
+    const off_t size = info.st_size;
+    const off_t length = OverwriteLength(size, align, cluster);
+    bool written = WriteRandom(fd.get(), length);
+    if (written && ::fsync(fd.get()) != 0) return kOverwriteSyncError;
+
+    // 3. Writing the slack grew the file: give it back its length, even after a failure.
+    if (length > size) {
+        if (::ftruncate(fd.get(), size) != 0) written = false;
+        if (written && ::fsync(fd.get()) != 0) return kOverwriteSyncError;
+    }
+    return written ? kOverwriteOk : kOverwriteWriteError;
+}
+
+bool NewFileCreatable(const char* path) {
+    if (path == nullptr || *path == '\0') return false;
+    const std::string name(path);
+    // A name ending in '/' can only ever be a folder.
+    if (name.back() == '/') return false;
+
+    // 1. Nothing of that name may exist, not even a dangling link.
+    struct stat info {};
+    if (::lstat(path, &info) == 0 || errno != ENOENT) return false;
+
+    // 2. The folder that would hold it exists and lets this process add a name.
+    const auto slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : name.substr(0, slash);
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+} // namespace utilpack

@@ -1,0 +1,45 @@
+// Small helpers shared by the tests of the outside libraries.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace outside_test {
+
+// A fresh folder per test, removed with everything in it afterwards.
+class TempFolder {
+  public:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString root() const { return dir_.path(); }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+inline void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// Reproducible pseudo-random bytes.
+inline QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+} // namespace outside_test

@@ -1,0 +1,141 @@
+// File compression through the binding: exact round trips, and no output at all from a file
+// that cf did not make or that was damaged on the way.
+#include "Squeeze.h"
+
+#include "OutsideTestSupport.h"
+
+#include <QFileInfo>
+#include <zstd.h>
+
+namespace {
+
+using outside_test::RandomBytes;
+using outside_test::ReadFile;
+using outside_test::TempFolder;
+using outside_test::WriteFile;
+
+class SqueezeFiles : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_NE(squeeze_.alb(), 0); }
+    void TearDown() override { squeeze_.dalb(); }
+
+    QString path(const char* name) const { return folder_.path(QString::fromLatin1(name)); }
+    // Compresses content; returns the compressed bytes.
+    QByteArray compress(const QByteArray& content) {
+        WriteFile(path("package"), content);
+        EXPECT_EQ(squeeze_.cf(path("package"), path("packed")), 0);
+        return ReadFile(path("packed"));
+    }
+
+    Squeeze squeeze_;
+    TempFolder folder_;
+};
+
+QByteArray MixedContent(qsizetype size) {
+    QByteArray text;
+    while (text.size() < size / 2) text += "The quick brown fox jumps over the lazy dog, again. ";
+    text.truncate(size / 2);
+    return text + RandomBytes(size - size / 2, 3);
+}
+
+TEST_F(SqueezeFiles, RoundTripGivesBackExactlyTheBytes) {
+    for (const QByteArray& content :
+         {QByteArray(), QByteArray("x"), QByteArray(100000, '\0'), MixedContent(3 << 20)}) {
+        const QByteArray packed = compress(content);
+        ASSERT_FALSE(packed.isEmpty());
+        ASSERT_EQ(squeeze_.dcf(path("packed"), path("unpacked")), 0) << content.size();
+        EXPECT_EQ(ReadFile(path("unpacked")), content) << content.size();
+        EXPECT_EQ(ReadFile(path("package")), content) << "the source must stay unchanged";
+    }
+    // Text and zeros really shrink.
+    EXPECT_LT(compress(MixedContent(3 << 20)).size(), (3 << 20) * 6 / 10);
+}
+
+TEST_F(SqueezeFiles, ExistingDestinationIsReplaced) {
+    WriteFile(path("packed"), RandomBytes(500000, 1));
+    WriteFile(path("unpacked"), RandomBytes(500000, 2));
+    const QByteArray content = MixedContent(1000);
+    compress(content);
+    ASSERT_EQ(squeeze_.dcf(path("packed"), path("unpacked")), 0);
+    EXPECT_EQ(ReadFile(path("unpacked")), content);
+}
+
+QByteArray FrameWithoutChecksum(const QByteArray& content) {
+    QByteArray frame(static_cast<qsizetype>(ZSTD_compressBound(content.size())), '\0');
+    const std::size_t size =
+        ZSTD_compress(frame.data(), frame.size(), content.constData(), content.size(), 3);
+    frame.truncate(static_cast<qsizetype>(size));
+    return frame;
+}
+
+// A frame header that asks for a 1 GiB window (with a checksum flag and a content size).
+QByteArray FrameWithHugeWindow() {
+    QByteArray frame("\x28\xB5\x2F\xFD\x84", 5);
+    frame += char((30 - 10) << 3);
+    frame += QByteArray("\x00\x00\x00\x40", 4);
+    return frame + RandomBytes(64, 4);
+}
+
+TEST_F(SqueezeFiles, DamagedOrForeignInputLeavesNoDestination) {
+    const QByteArray content = MixedContent(200000);
+    const QByteArray good = compress(content);
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x10);
+    QByteArray badChecksum = good;
+    badChecksum[badChecksum.size() - 1] = char(badChecksum[badChecksum.size() - 1] ^ 0x01);
+
+    struct Case {
+        const char* name;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {"empty file", QByteArray()},
+        {"plain text", QByteArray("This is not a compressed file at all.\n")},
+        {"random bytes", RandomBytes(10000, 5)},
+        {"a byte flipped", flipped},
+        {"wrong checksum", badChecksum},
+        {"cut short by 1 byte", good.left(good.size() - 1)},
+        {"cut to half", good.left(good.size() / 2)},
+        {"header only", good.left(6)},
+        {"trailing garbage", good + "garbage"},
+        {"two frames", good + good},
+        {"frame without checksum", FrameWithoutChecksum(content)},
+        {"window of 1 GiB", FrameWithHugeWindow()},
+    };
+    for (const Case& c : cases) {
+        WriteFile(path("received"), c.input);
+        // A destination that existed before goes too: it must not pass for the expansion.
+        WriteFile(path("unpacked"), "stale");
+        EXPECT_NE(squeeze_.dcf(path("received"), path("unpacked")), 0) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path("unpacked"))) << c.name;
+    }
+}
+
+TEST_F(SqueezeFiles, UnreadableSourceOrSameFileIsRefused) {
+    EXPECT_NE(squeeze_.cf(path("missing"), path("packed")), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("packed")));
+    EXPECT_NE(squeeze_.cf(folder_.root(), path("packed")), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("packed")));
+    EXPECT_NE(squeeze_.dcf(path("missing"), path("unpacked")), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("unpacked")));
+
+    const QByteArray content = MixedContent(5000);
+    WriteFile(path("package"), content);
+    EXPECT_NE(squeeze_.cf(path("package"), path("package")), 0);
+    EXPECT_EQ(ReadFile(path("package")), content);
+    // Into a folder that does not exist.
+    EXPECT_NE(squeeze_.cf(path("package"), path("none/packed")), 0);
+}
+
+TEST_F(SqueezeFiles, NothingWorksWithoutAlb) {
+    WriteFile(path("package"), "content");
+    squeeze_.dalb();
+    EXPECT_NE(squeeze_.cf(path("package"), path("packed")), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("packed")));
+    EXPECT_NE(squeeze_.dcf(path("package"), path("unpacked")), 0);
+    squeeze_.dalb(); // a second release is harmless
+    ASSERT_NE(squeeze_.alb(), 0);
+    EXPECT_EQ(squeeze_.cf(path("package"), path("packed")), 0);
+}
+
+} // namespace
