@@ -1,0 +1,35 @@
+// Every message box, question, file choice and folder choice of the program goes through this
+// interface, so the pipelines and windows stay free of widgets and every report a user would see
+// can be checked in tests. The desktop program implements it with QMessageBox and QFileDialog,
+// the command-line tool with stderr and its options, the tests with a scripted fake.
+#pragma once
+
+#include <QString>
+
+enum class MsgIcon { None, Exclamation, Critical, Question, Information };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+
+struct MessageRequest {
+    QString text;
+    QString title;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgAnswer defaultAnswer = MsgAnswer::Ok; // the button that Enter presses
+};
+
+class UserDialogs {
+  public:
+    virtual ~UserDialogs() = default;
+
+    // Shows the message modally and returns the button pressed (Ok for an OK box).
+    virtual MsgAnswer showMessage(const MessageRequest& request) = 0;
+    // filter: description and pattern, e.g. "Encrypted messages | *.zip"; "" = all files.
+    // mustExist: only an existing file may be chosen. Returns the path, or "" when cancelled.
+    virtual QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) = 0;
+    // A file to write; the implementation asks before an existing file is replaced.
+    // Returns the path, or "" when cancelled.
+    virtual QString chooseSaveFile(const QString& title, const QString& filter) = 0;
+    // An existing folder; "" when cancelled.
+    virtual QString chooseFolder(const QString& title) = 0;
+};

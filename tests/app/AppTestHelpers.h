@@ -1,0 +1,23 @@
+// Helpers of the app-layer tests: where the program's libraries and data files are, and
+// readable failure output for Qt strings.
+#pragma once
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QString>
+#include <ostream>
+
+// The folder of the running test executable, which the build shares with the program.
+inline QString TestProgramFolder() {
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), 0, -2);
+}
+
+// GoogleTest finds these by argument type when it prints a failed comparison.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << "bytes " << bytes.toHex(' ').toStdString();
+}

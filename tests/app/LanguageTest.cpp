@@ -1,0 +1,178 @@
+#include "Language.h"
+
+#include "AppTestHelpers.h"
+#include "ScriptedDialogs.h"
+#include "TextEntries.h"
+#include "outside/Utilpack.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <climits>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgramTextLoadMessage, WordsEveryStatus) {
+    const QString path = QStringLiteral("/opt/sealpost/slp.dat");
+    const struct {
+        int status;
+        const char* message;
+    } cases[] = {
+        {0, "No program text was read."},
+        {-1, "Cannot open file containing program text.\n/opt/sealpost/slp.dat"},
+        {-2, "Particular memory allocation error."},
+        {-3, "Too much program text."},
+        {-4, "Text not recovered."},
+        {-5, "Error -5"},
+        {-6, "File is empty."},
+        {-7, "Error reading file."},
+        {-8, "General memory allocation error."},
+        {-9, "Error -9"},
+        {-500, "Error -500"},
+        {-501, "Missing string at line 1."},
+        {-1000, "Missing string at line 500."},
+        {-1001, "String too long at line 1."},
+        {-1500, "String too long at line 500."},
+        {-1501, "Duplicate in program text at line 1."},
+        {-1750, "Duplicate in program text at line 250."},
+        // The most negative status must not overflow when its line is worked out.
+        {INT_MIN, "Duplicate in program text at line 2147482148."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramTextLoadMessage(c.status, path), QString::fromUtf8(c.message))
+            << "status " << c.status;
+}
+
+TEST(ProgramTextPath, AddsOneSeparator) {
+    EXPECT_EQ(ProgramTextPath("/opt/sealpost", "slp.dat"), "/opt/sealpost/slp.dat");
+    EXPECT_EQ(ProgramTextPath("/opt/sealpost/", "slp.dat"), "/opt/sealpost/slp.dat");
+    EXPECT_EQ(ProgramTextPath("/", "slp.dat"), "/slp.dat");
+}
+
+// Program-text files written into a temporary folder and loaded through the real library.
+class ProgramTextFile : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+    void write(const QByteArray& content) {
+        QFile file(folder_.filePath("slp.dat"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    bool load(const QString& folder) { return text_.LoadProgramText(folder, "slp.dat", dialogs_); }
+
+    // The single critical message a failed load shows.
+    QString failureMessage() const {
+        const auto messages = dialogs_.messages();
+        if (messages.size() != 1) return QStringLiteral("<%1 messages>").arg(messages.size());
+        const MessageRequest& m = messages.front();
+        EXPECT_EQ(m.icon, MsgIcon::Critical);
+        EXPECT_EQ(m.buttons, MsgButtons::Ok);
+        EXPECT_TRUE(m.title.isEmpty());
+        return m.text;
+    }
+
+    QTemporaryDir folder_;
+    Utilpack utilpack_{TestProgramFolder()};
+    ProgramText text_{utilpack_};
+    ScriptedDialogs dialogs_;
+};
+
+TEST_F(ProgramTextFile, MissingFileNamesThePathOnce) {
+    for (const QString& folder : {folder_.path(), folder_.path() + "/"}) {
+        dialogs_.clearCalls();
+        EXPECT_FALSE(load(folder));
+        EXPECT_EQ(failureMessage(),
+                  "Cannot open file containing program text.\n" + folder_.path() + "/slp.dat");
+    }
+}
+
+TEST_F(ProgramTextFile, FaultyLinesAreReportedWithTheirLine) {
+    const struct {
+        QByteArray content;
+        const char* message;
+    } cases[] = {
+        {"# two texts for one entry\n1.0=One\n1.0=Again\n", "Duplicate in program text at line 3."},
+        {"1.0=\n", "Missing string at line 1."},
+        {"1.0=" + QByteArray(1024, 'x') + "\n", "String too long at line 1."},
+        {"", "File is empty."},
+    };
+    for (const auto& c : cases) {
+        dialogs_.clearCalls();
+        write(c.content);
+        EXPECT_FALSE(load(folder_.path()));
+        EXPECT_EQ(failureMessage(), QString::fromUtf8(c.message));
+    }
+}
+
+TEST_F(ProgramTextFile, MissingLibraryIsAMessageNotACrash) {
+    write("1.0=One\n");
+    Utilpack absent(folder_.path()); // a folder without libutilpack.so
+    ProgramText text(absent);
+    EXPECT_FALSE(text.LoadProgramText(folder_.path(), "slp.dat", dialogs_));
+    EXPECT_TRUE(failureMessage().contains("libutilpack.so")) << failureMessage().toStdString();
+    EXPECT_EQ(text.GetProgramText(1), "");
+}
+
+TEST_F(ProgramTextFile, LooksUpTextsOfTheCurrentLanguage) {
+    const QByteArray longest(1023, 'y');
+    write("5.0=~\n"
+          "5.1=Nur deutsch\n"
+          "6.0=" +
+          longest +
+          "\n"
+          "7.0=Gr\xC3\xBC\xC3\x9F"
+          "e\\naus C:\\\\Daten \n"
+          "8.1=Zeigen\n");
+    ASSERT_TRUE(load(folder_.path())) << failureMessage().toStdString();
+    EXPECT_TRUE(dialogs_.calls().empty());
+
+    // During start-up there is no language yet.
+    EXPECT_EQ(text_.LanguageIndex(), ProgramText::kNoLanguage);
+    EXPECT_EQ(text_.GetProgramText(7), "");
+
+    text_.SetLanguageIndex(ProgramText::kEnglish);
+    EXPECT_EQ(text_.GetProgramText(5), "") << "a tilde means no text";
+    EXPECT_EQ(text_.GetProgramText(6), QString::fromLatin1(longest)) << "the longest text fits";
+    EXPECT_EQ(text_.GetProgramText(7), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                         "e\naus C:\\Daten "));
+    EXPECT_EQ(text_.GetProgramText(8), "") << "no English text";
+    EXPECT_EQ(text_.GetProgramText(9), "") << "unknown entry";
+
+    text_.SetLanguageIndex(1);
+    EXPECT_EQ(text_.GetProgramText(5), "Nur deutsch");
+    EXPECT_EQ(text_.GetProgramText(8), "Zeigen");
+}
+
+// Every entry the program uses, as declared in TextEntries.h.
+QList<int> DeclaredEntries() {
+    QFile header(QStringLiteral(SEALPOST_TEXT_ENTRIES_HEADER));
+    EXPECT_TRUE(header.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString source = QString::fromUtf8(header.readAll());
+    QList<int> entries;
+    static const QRegularExpression declaration(QStringLiteral(R"(constexpr int k\w+ = (\d+);)"));
+    for (const auto& match : declaration.globalMatch(source))
+        entries.append(match.captured(1).toInt());
+    return entries;
+}
+
+TEST(ProgramTextData, EveryEntryHasAnEnglishText) {
+    Utilpack utilpack(TestProgramFolder());
+    ProgramText text(utilpack);
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(text.LoadProgramText(TestProgramFolder(), "slp.dat", dialogs))
+        << dialogs.messageTexts().join('\n').toStdString();
+    text.SetLanguageIndex(ProgramText::kEnglish);
+
+    const QList<int> entries = DeclaredEntries();
+    ASSERT_FALSE(entries.isEmpty());
+    for (int entry : entries)
+        EXPECT_FALSE(text.GetProgramText(entry).trimmed().isEmpty()) << "entry " << entry;
+
+    // The size labels replace every "2" with the count: exactly one may be there.
+    for (int entry : {Entry::kTextboxChars, Entry::kClipboardChars})
+        EXPECT_EQ(text.GetProgramText(entry).count('2'), 1) << "entry " << entry;
+}
+
+} // namespace

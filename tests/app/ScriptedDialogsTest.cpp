@@ -1,0 +1,53 @@
+#include "ScriptedDialogs.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+MessageRequest Question(const QString& text) {
+    return {text, "Title", MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No};
+}
+
+TEST(ScriptedDialogs, RecordsCallsAndAnswersQuestionsInOrder) {
+    ScriptedDialogs dialogs;
+    dialogs.queueAnswer(MsgAnswer::Yes);
+    dialogs.queueAnswer(MsgAnswer::No);
+    dialogs.queueChoice("/tmp/in.zip");
+
+    EXPECT_EQ(dialogs.showMessage({"Done.", "T", MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok}),
+              MsgAnswer::Ok)
+        << "an OK box takes nothing from the queue";
+    EXPECT_EQ(dialogs.showMessage(Question("First?")), MsgAnswer::Yes);
+    EXPECT_EQ(dialogs.chooseOpenFile("Input", "Encrypted messages | *.zip", true), "/tmp/in.zip");
+    EXPECT_EQ(dialogs.showMessage(Question("Second?")), MsgAnswer::No);
+
+    ASSERT_EQ(dialogs.calls().size(), 4u);
+    EXPECT_EQ(dialogs.calls()[2].kind, ScriptedDialogs::Kind::OpenFile);
+    EXPECT_EQ(dialogs.calls()[2].message.title, "Input");
+    EXPECT_TRUE(dialogs.calls()[2].mustExist);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList({"Done.", "First?", "Second?"}));
+}
+
+TEST(ScriptedDialogs, FailsLoudlyWhenTheScriptDoesNotFit) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            EXPECT_EQ(dialogs.showMessage(Question("Unexpected?")), MsgAnswer::No);
+        },
+        "Unexpected question");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            EXPECT_EQ(dialogs.chooseFolder("Folder"), "");
+        },
+        "Unexpected file or folder choice");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            dialogs.queueAnswer(MsgAnswer::Yes);
+        },
+        "never asked for");
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+ScriptedDialogs::~ScriptedDialogs() {
+    if (!answers_.empty())
+        ADD_FAILURE() << answers_.size() << " queued answer(s) were never asked for";
+    if (!choices_.empty())
+        ADD_FAILURE() << choices_.size() << " queued file or folder choice(s) were never asked for";
+}
+
+std::vector<MessageRequest> ScriptedDialogs::messages() const {
+    std::vector<MessageRequest> result;
+    for (const Call& call : calls_)
+        if (call.kind == Kind::Message) result.push_back(call.message);
+    return result;
+}
+
+QStringList ScriptedDialogs::messageTexts() const {
+    QStringList result;
+    for (const MessageRequest& message : messages()) result.append(message.text);
+    return result;
+}
+
+namespace {
+// A file or folder choice is recorded with its title in the message fields.
+MessageRequest choiceRequest(const QString& title) {
+    MessageRequest request;
+    request.title = title;
+    return request;
+}
+} // namespace
+
+MsgAnswer ScriptedDialogs::showMessage(const MessageRequest& request) {
+    calls_.push_back({Kind::Message, request, {}, false});
+    if (request.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+
+    if (answers_.empty()) {
+        ADD_FAILURE() << "Unexpected question (no answer queued): \"" << request.text.toStdString()
+                      << "\"";
+        return MsgAnswer::No;
+    }
+    const MsgAnswer answer = answers_.front();
+    answers_.pop_front();
+    if (answer == MsgAnswer::Ok) {
+        ADD_FAILURE() << "Queued answer Ok given to a Yes/No question: \""
+                      << request.text.toStdString() << "\"";
+        return MsgAnswer::No;
+    }
+    return answer;
+}
+
+QString ScriptedDialogs::nextChoice(const QString& title) {
+    if (choices_.empty()) {
+        ADD_FAILURE() << "Unexpected file or folder choice (none queued): \"" << title.toStdString()
+                      << "\"";
+        return {};
+    }
+    QString path = choices_.front();
+    choices_.pop_front();
+    return path;
+}
+
+QString ScriptedDialogs::chooseOpenFile(const QString& title, const QString& filter,
+                                        bool mustExist) {
+    calls_.push_back({Kind::OpenFile, choiceRequest(title), filter, mustExist});
+    return nextChoice(title);
+}
+
+QString ScriptedDialogs::chooseSaveFile(const QString& title, const QString& filter) {
+    calls_.push_back({Kind::SaveFile, choiceRequest(title), filter, false});
+    return nextChoice(title);
+}
+
+QString ScriptedDialogs::chooseFolder(const QString& title) {
+    calls_.push_back({Kind::Folder, choiceRequest(title), {}, false});
+    return nextChoice(title);
+}

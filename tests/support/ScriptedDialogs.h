@@ -1,0 +1,58 @@
+// A UserDialogs fake for tests: records every call in order and answers from queues.
+//
+// - An OK box answers Ok and takes nothing from the queue.
+// - A Yes/No box takes the next queued answer; an empty queue, or an answer that is not Yes
+//   or No, fails the running test and answers No (the choice that stops an operation).
+// - File and folder choices take the next queued path ("" = the user cancelled); an empty
+//   queue fails the running test and answers "".
+// - Answers or paths still queued when the fake is destroyed fail the test: the code under
+//   test asked fewer questions than the test expected.
+#pragma once
+
+#include "UserDialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+class ScriptedDialogs : public UserDialogs {
+  public:
+    enum class Kind { Message, OpenFile, SaveFile, Folder };
+
+    // One recorded call: a message box, or a choice with its title in message.title.
+    struct Call {
+        Kind kind = Kind::Message;
+        MessageRequest message;
+        QString filter;
+        bool mustExist = false;
+    };
+
+    ScriptedDialogs() = default;
+    ~ScriptedDialogs() override;
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    void queueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
+    void queueChoice(const QString& path) { choices_.push_back(path); }
+
+    const std::vector<Call>& calls() const { return calls_; }
+    // The message boxes alone, in order.
+    std::vector<MessageRequest> messages() const;
+    // The texts of the message boxes alone, in order.
+    QStringList messageTexts() const;
+    // Forgets the recorded calls (not the queues).
+    void clearCalls() { calls_.clear(); }
+
+    MsgAnswer showMessage(const MessageRequest& request) override;
+    QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
+    QString chooseSaveFile(const QString& title, const QString& filter) override;
+    QString chooseFolder(const QString& title) override;
+
+  private:
+    QString nextChoice(const QString& title);
+
+    std::vector<Call> calls_;
+    std::deque<MsgAnswer> answers_;
+    std::deque<QString> choices_;
+};
