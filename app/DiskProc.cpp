@@ -1,0 +1,45 @@
+#include "DiskProc.h"
+
+#include <QFile>
+#include <QtGlobal>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsWritableFolder(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return ::access(native.constData(), W_OK | X_OK) == 0;
+}
+
+// The value of an environment variable without a trailing "/" (the root stays "/").
+QString FolderFromEnvironment(const char* name) {
+    QString value = qEnvironmentVariable(name);
+    while (value.size() > 1 && value.endsWith(u'/')) value.chop(1);
+    return value;
+}
+
+} // namespace
+
+QString FirstFixedDrive() {
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const QString folder = FolderFromEnvironment(name);
+        if (IsWritableFolder(folder)) return folder;
+    }
+    return QStringLiteral("/tmp");
+}
+
+int DriveClusterSize(const QString& folder, double& freeBytes) {
+    freeBytes = -1;
+    struct statvfs info {};
+    if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return -1;
+    // f_frsize is the unit in which the block counts are given; some file systems leave it 0.
+    const unsigned long unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+    if (unit < 512 || unit > 65536) return -2;
+    freeBytes = static_cast<double>(info.f_bavail) * static_cast<double>(unit);
+    return static_cast<int>(unit);
+}

@@ -1,0 +1,8 @@
+// String routines over paths.
+#pragma once
+
+#include <QString>
+
+// The part of path after its last "/", lower-cased with LowerFileName when lowerCase is set;
+// "" when path holds no "/".
+QString FileNameOfPath(const QString& path, bool lowerCase);

@@ -1,0 +1,124 @@
+#include "folder.h"
+
+#include "DiskProc.h"
+#include "FileProc.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray NativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString WithoutTrailingSlashes(QString path) {
+    while (path.endsWith(u'/')) path.chop(1);
+    return path;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// Removes everything inside the open folder, depth first, without following links.
+// Folders that lack owner permissions get them first so that their entries can go.
+void RemoveContents(int folderFd) {
+    FileDescriptor listing(::dup(folderFd));
+    if (!listing) return;
+    DirHandle dir(::fdopendir(listing.get()));
+    if (!dir) return;
+    static_cast<void>(listing.release());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat info {};
+        if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            ::fchmodat(folderFd, name, S_IRWXU, 0);
+            FileDescriptor sub(
+                ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub) RemoveContents(sub.get());
+            ::unlinkat(folderFd, name, AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folderFd, name, 0);
+        }
+    }
+}
+
+} // namespace
+
+bool FolderExists(const QString& path) {
+    QString trimmed = path;
+    while (trimmed.startsWith(u' ')) trimmed.remove(0, 1);
+    while (trimmed.endsWith(u' ')) trimmed.chop(1);
+    struct stat info {};
+    return !trimmed.isEmpty() && ::stat(NativePath(trimmed).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+QString MakeNumberedFolder(const QString& baseFolder, const QString& base, bool trailing) {
+    if (baseFolder.isEmpty()) return QString();
+    const QString stem = WithoutTrailingSlashes(baseFolder) + u'/' + base;
+    for (int k = 1; k <= 999; ++k) {
+        const QString candidate = stem + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+        const QByteArray native = NativePath(candidate);
+        struct stat info {};
+        // Anything of that name, a dangling link included, makes the number taken.
+        if (::lstat(native.constData(), &info) == 0) continue;
+        if (::mkdir(native.constData(), S_IRWXU) == 0)
+            return trailing ? candidate + u'/' : candidate;
+        // Someone took the name since the test: skip it rather than use what they made.
+        if (errno != EEXIST) return QString();
+    }
+    return QString();
+}
+
+QString MakeNumberedFolder(const QString& base, bool trailing) {
+    return MakeNumberedFolder(FirstFixedDrive(), base, trailing);
+}
+
+MessageTempFolder::MessageTempFolder(QString baseFolder) : baseFolder_(std::move(baseFolder)) {}
+
+MessageTempFolder::MessageTempFolder() : MessageTempFolder(FirstFixedDrive()) {}
+
+MessageTempFolder::~MessageTempFolder() {
+    RemoveMsgTempFolder();
+}
+
+const QString& MessageTempFolder::MakeMsgTempFolder() {
+    // A folder left by a stopped operation may still hold plaintext: do not leave it behind.
+    RemoveMsgTempFolder();
+    const QString made = MakeNumberedFolder(baseFolder_, QStringLiteral("temp_slp"), true);
+    struct stat info {};
+    if (!made.isEmpty() && ::lstat(NativePath(made).constData(), &info) == 0) {
+        path_ = made;
+        created_ = true;
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
+    } else {
+        path_ = WithoutTrailingSlashes(baseFolder_) + u'/';
+    }
+    return path_;
+}
+
+void MessageTempFolder::RemoveMsgTempFolder() {
+    if (!created_) return;
+    created_ = false;
+    const QByteArray native = NativePath(WithoutTrailingSlashes(path_));
+    FileDescriptor folder(
+        ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!folder || ::fstat(folder.get(), &info) != 0) return;
+    if (info.st_dev != device_ || info.st_ino != inode_) return;
+    RemoveContents(folder.get());
+    folder.close();
+    ::rmdir(native.constData());
+}

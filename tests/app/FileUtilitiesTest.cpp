@@ -1,0 +1,429 @@
+// File utilities: temporary names and folders, whole-file and text-line I/O, overwrite and
+// deletion, the base folder and the file-name part of a path.
+#include "DiskProc.h"
+#include "FileProc.h"
+#include "StrProc.h"
+#include "folder.h"
+#include "outside/Utilpack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+void SetMode(const QString& path, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+class FileUtilitiesTest : public ::testing::Test {
+  protected:
+    QString pathOf(const QString& name) const { return dir_.filePath(name); }
+    QString folder() const { return dir_.path(); }
+
+    QTemporaryDir dir_;
+};
+
+// --- NewTempFileName -------------------------------------------------------------------------
+
+struct TempNameCase {
+    const char* folderSuffix;
+    const char* extension;
+};
+
+class NewTempFileNameTest : public FileUtilitiesTest,
+                            public ::testing::WithParamInterface<TempNameCase> {
+  protected:
+    Utilpack utilpack_;
+};
+
+TEST_P(NewTempFileNameTest, TakesTheFirstFreeNumber) {
+    WriteBytes(pathOf("temp01.plt"), "taken");
+    QString failure;
+    const QString name = NewTempFileName(utilpack_, folder() + GetParam().folderSuffix, "temp",
+                                         GetParam().extension, failure, 0);
+    EXPECT_EQ(name, folder() + "/temp02.plt");
+    EXPECT_TRUE(failure.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndExtensionForms, NewTempFileNameTest,
+                         ::testing::Values(TempNameCase{"", "plt"}, TempNameCase{"/", ".plt"},
+                                           TempNameCase{"//", "plt"}));
+
+TEST_F(FileUtilitiesTest, NewTempFileNameReportsAMissingFolder) {
+    Utilpack utilpack;
+    QString failure;
+    EXPECT_EQ(NewTempFileName(utilpack, pathOf("nothere"), "temp", "dec", failure, 0), "");
+    EXPECT_EQ(failure, pathOf("nothere") + "/ does not exist.");
+}
+
+TEST_F(FileUtilitiesTest, NewTempFileNameGivesUpAfterTheNinetyNinthName) {
+    for (int k = 1; k <= 99; ++k)
+        WriteBytes(pathOf(QStringLiteral("temp%1.lop").arg(k, 2, 10, QLatin1Char('0'))), "x");
+    Utilpack utilpack;
+    QString failure;
+    EXPECT_EQ(NewTempFileName(utilpack, folder(), "temp", "lop", failure, 0), "");
+    EXPECT_EQ(failure, "On 99th attempt, " + pathOf("temp99.lop") + " was not creatable.");
+}
+
+// --- Numbered folders and the temporary folder ----------------------------------------------
+
+TEST_F(FileUtilitiesTest, MakeNumberedFolderIsPrivateAndSkipsEveryTakenName) {
+    WriteBytes(pathOf("base001"), "a file");
+    ASSERT_TRUE(QDir(folder()).mkdir("base002"));
+    // A dangling link is a name someone planted: it must not be followed or reused.
+    ASSERT_EQ(::symlink("/nonexistent-target", QFile::encodeName(pathOf("base003")).constData()),
+              0);
+
+    const QString made = MakeNumberedFolder(folder() + "/", "base", true);
+    EXPECT_EQ(made, pathOf("base004") + "/");
+    EXPECT_EQ(ModeOf(pathOf("base004")), 0700u);
+    EXPECT_EQ(MakeNumberedFolder(folder(), "base", false), pathOf("base005"));
+}
+
+TEST_F(FileUtilitiesTest, MakeNumberedFolderFailsWhereNothingCanBeCreated) {
+    EXPECT_EQ(MakeNumberedFolder(pathOf("missing"), "base", true), "");
+}
+
+TEST_F(FileUtilitiesTest, RemoveMsgTempFolderRemovesEverythingInsideIncludingReadOnly) {
+    MessageTempFolder temp(folder());
+    const QString made = temp.MakeMsgTempFolder();
+    ASSERT_EQ(made, pathOf("temp_slp001") + "/");
+    WriteBytes(made + "temp01.plt", "plaintext");
+    SetMode(made + "temp01.plt", 0400);
+    ASSERT_TRUE(QDir(made).mkdir("inner"));
+    WriteBytes(made + "inner/locked", "data");
+    SetMode(made + "inner/locked", 0400);
+    SetMode(made + "inner", 0500);
+
+    temp.RemoveMsgTempFolder();
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(FolderExists(folder()));
+}
+
+TEST_F(FileUtilitiesTest, RemoveMsgTempFolderLeavesAFolderPutInPlaceOfItsOwn) {
+    MessageTempFolder temp(folder());
+    const QString made = temp.MakeMsgTempFolder();
+    // Someone swaps the folder for another one of the same name.
+    ASSERT_TRUE(QDir().rename(made, pathOf("moved")));
+    ASSERT_TRUE(QDir(folder()).mkdir("temp_slp001"));
+    WriteBytes(made + "keep", "not ours");
+
+    temp.RemoveMsgTempFolder();
+    EXPECT_EQ(ReadBytes(made + "keep"), "not ours");
+}
+
+TEST_F(FileUtilitiesTest, TheNextOperationAndTheOwnersEndRemoveTheLatestFolder) {
+    QString first;
+    QString second;
+    {
+        MessageTempFolder temp(folder());
+        first = temp.MakeMsgTempFolder();
+        WriteBytes(first + "temp01.plt", "left by a stopped operation");
+        second = temp.MakeMsgTempFolder();
+        // The freed number may be taken again, but nothing of the old folder is left.
+        EXPECT_FALSE(QFileInfo::exists(first + "temp01.plt"));
+        EXPECT_TRUE(FolderExists(second));
+        EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+TEST_F(FileUtilitiesTest, TheBaseFolderIsNeverRemoved) {
+    // With every number taken the base folder itself serves as the temporary folder.
+    for (int k = 1; k <= 999; ++k)
+        WriteBytes(pathOf(QStringLiteral("temp_slp%1").arg(k, 3, 10, QLatin1Char('0'))), "");
+    WriteBytes(pathOf("marker"), "stay");
+    {
+        MessageTempFolder temp(folder());
+        EXPECT_EQ(temp.MakeMsgTempFolder(), folder() + "/");
+        temp.RemoveMsgTempFolder();
+    }
+    EXPECT_EQ(ReadBytes(pathOf("marker")), "stay");
+    EXPECT_TRUE(FileExists(pathOf("temp_slp999")));
+}
+
+// --- Whole files ------------------------------------------------------------------------------
+
+struct ReadLimitCase {
+    qint64 limit;
+    QByteArray expected;
+};
+
+class ReadFileToStringTest : public FileUtilitiesTest,
+                             public ::testing::WithParamInterface<ReadLimitCase> {};
+
+TEST_P(ReadFileToStringTest, ReadsUpToTheLimit) {
+    WriteBytes(pathOf("ten"), "0123456789");
+    QByteArray data = "old";
+    QString failure;
+    ReadFileToString(pathOf("ten"), data, GetParam().limit, failure);
+    EXPECT_EQ(data, GetParam().expected);
+    EXPECT_TRUE(failure.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ReadFileToStringTest,
+                         ::testing::Values(ReadLimitCase{0, "0123456789"},
+                                           ReadLimitCase{-1, "0123456789"},
+                                           ReadLimitCase{4, "0123"},
+                                           ReadLimitCase{10, "0123456789"},
+                                           ReadLimitCase{11, "0123456789"}));
+
+TEST_F(FileUtilitiesTest, ReadFileToStringFailureLeavesTheDataAlone) {
+    for (const QString& path : {pathOf("missing"), folder()}) {
+        QByteArray data = "kept";
+        QString failure;
+        ReadFileToString(path, data, 0, failure);
+        EXPECT_EQ(data, "kept");
+        EXPECT_FALSE(failure.isEmpty()) << path.toStdString();
+    }
+    QByteArray data;
+    QString failure;
+    ReadFileToString(pathOf("missing"), data, 0, failure);
+    EXPECT_EQ(failure, "No such file or directory");
+}
+
+TEST_F(FileUtilitiesTest, WriteStringsToFileTruncatesAndWritesBothParts) {
+    WriteBytes(pathOf("out"), "a much longer previous content");
+    EXPECT_EQ(WriteStringsToFile("PK", pathOf("out"), "cipher"), "");
+    EXPECT_EQ(ReadBytes(pathOf("out")), "PKcipher");
+    EXPECT_EQ(WriteStringsToFile("only", pathOf("out")), "");
+    EXPECT_EQ(ReadBytes(pathOf("out")), "only");
+}
+
+TEST_F(FileUtilitiesTest, WriteStringsToFileRefusesNothingAndReportsFailures) {
+    WriteBytes(pathOf("out"), "unchanged");
+    EXPECT_EQ(WriteStringsToFile("", pathOf("out"), "second"), "Nothing to write.");
+    EXPECT_EQ(ReadBytes(pathOf("out")), "unchanged");
+    EXPECT_EQ(WriteStringsToFile("x", pathOf("missing/out")), "No such file or directory");
+    EXPECT_EQ(WriteStringsToFile("x", folder()), "Is a directory");
+}
+
+// --- Text lines -------------------------------------------------------------------------------
+
+QByteArray NumberedLines(int count, const char* lineEnd) {
+    QByteArray text;
+    for (int i = 1; i <= count; ++i) text += "line" + QByteArray::number(i) + lineEnd;
+    return text;
+}
+
+struct TextLinesCase {
+    const char* label;
+    QByteArray content;
+    bool skipEmpty;
+    int most;
+    QByteArray expected;
+    int count;
+};
+
+class ReadTextLinesTest : public FileUtilitiesTest,
+                          public ::testing::WithParamInterface<TextLinesCase> {};
+
+TEST_P(ReadTextLinesTest, SplitsAtCarriageReturns) {
+    const TextLinesCase& c = GetParam();
+    WriteBytes(pathOf("text"), c.content);
+    QString failure = "stale";
+    int errorNumber = -1;
+    int count = -1;
+    EXPECT_EQ(ReadTextLines(pathOf("text"), failure, errorNumber, count, c.skipEmpty, c.most),
+              c.expected);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(errorNumber, 0);
+    EXPECT_TRUE(failure.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadTextLinesTest,
+    ::testing::Values(
+        TextLinesCase{"LeadingEmptyLinesCounted", "\r\n\r\nabc\r\n", false, 0, "abc", 3},
+        TextLinesCase{"LeadingEmptyLinesSkipped", "\r\n\r\nabc\r\n", true, 0, "abc", 1},
+        TextLinesCase{"InnerAndTrailingEmptyLinesKept", "abc\r\n\r\ndef\r\n\r\n", false, 0,
+                      "abc\r\n\r\ndef\r\n", 4},
+        TextLinesCase{"MostTen", NumberedLines(25, "\r\n"), false, 10,
+                      NumberedLines(10, "\r\n").chopped(2), 10},
+        TextLinesCase{"CarriageReturnsOnly", "a\rb\rc", false, 0, "a\r\nb\r\nc", 3},
+        TextLinesCase{"LineFeedIsNoBreak", "a\nb\r\nc\n", false, 0, "a\nb\r\nc\n", 2},
+        TextLinesCase{"EmptyFile", "", false, 0, "", 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FileUtilitiesTest, ReadTextLinesReportsTheErrorAndItsNumber) {
+    QString failure;
+    int errorNumber = 0;
+    int count = 0;
+    EXPECT_EQ(ReadTextLines(pathOf("missing"), failure, errorNumber, count, false, 0), "");
+    EXPECT_EQ(failure, "No such file or directory");
+    EXPECT_EQ(errorNumber, ENOENT);
+}
+
+TEST_F(FileUtilitiesTest, ReadTextLinesLooksNoFurtherThanTheByteLimit) {
+    WriteBytes(pathOf("text"), "abc\r\ndef\nghi");
+    QString failure;
+    int errorNumber = 0;
+    int count = 0;
+    EXPECT_EQ(ReadTextLines(pathOf("text"), failure, errorNumber, count, false, 0, 7), "abc\r\nde");
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(FileUtilitiesTest, WriteTextFileRoundTripsThroughReadTextLines) {
+    const QByteArray text = "first\r\n\r\nthird\twith tab\r\n\r\n";
+    ASSERT_EQ(WriteTextFile(text, pathOf("saved.txt")), "");
+    EXPECT_EQ(ReadBytes(pathOf("saved.txt")), text + "\r\n");
+    QString failure;
+    int errorNumber = 0;
+    int count = 0;
+    EXPECT_EQ(ReadTextLines(pathOf("saved.txt"), failure, errorNumber, count, false, 0), text);
+    EXPECT_EQ(WriteTextFile(text, pathOf("missing/saved.txt")), "No such file or directory");
+}
+
+// --- Overwrite, delete, exists ----------------------------------------------------------------
+
+TEST_F(FileUtilitiesTest, OverwriteFileHonoursTheReadOnlyState) {
+    Utilpack utilpack;
+    const QByteArray original(5000, 'A');
+    WriteBytes(pathOf("plain"), original);
+    SetMode(pathOf("plain"), 0400);
+
+    EXPECT_FALSE(OverwriteFile(utilpack, pathOf("plain"), 3, false, false));
+    EXPECT_EQ(ReadBytes(pathOf("plain")), original);
+    EXPECT_EQ(ModeOf(pathOf("plain")), 0400u);
+
+    EXPECT_TRUE(OverwriteFile(utilpack, pathOf("plain"), 3, true, true));
+    EXPECT_EQ(ModeOf(pathOf("plain")) & S_IWUSR, S_IWUSR);
+    const QByteArray after = ReadBytes(pathOf("plain"));
+    EXPECT_EQ(after.size(), original.size());
+    EXPECT_NE(after, original);
+
+    EXPECT_FALSE(OverwriteFile(utilpack, pathOf("missing"), 3, true, false));
+}
+
+TEST_F(FileUtilitiesTest, KillFileDeletesReadOnlyFilesAndTakesMissingOnesAsDone) {
+    WriteBytes(pathOf("locked"), "secret");
+    SetMode(pathOf("locked"), 0444);
+    EXPECT_TRUE(KillFile(pathOf("locked"), true, true, true, 0));
+    EXPECT_FALSE(QFileInfo::exists(pathOf("locked")));
+    EXPECT_TRUE(KillFile(pathOf("missing"), true, true, true, 0));
+}
+
+TEST_F(FileUtilitiesTest, KillFileReportsAFileThatStays) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root deletes from a read-only folder";
+    ASSERT_TRUE(QDir(folder()).mkdir("sealed"));
+    WriteBytes(pathOf("sealed/file"), "x");
+    SetMode(pathOf("sealed"), 0500);
+    EXPECT_FALSE(KillFile(pathOf("sealed/file"), true, true, true, 0));
+    SetMode(pathOf("sealed"), 0700);
+    EXPECT_TRUE(QFileInfo::exists(pathOf("sealed/file")));
+}
+
+TEST_F(FileUtilitiesTest, FileExistsOnlyForFiles) {
+    WriteBytes(pathOf("file"), "x");
+    EXPECT_TRUE(FileExists(pathOf("file")));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(FileExists(folder()));
+    EXPECT_FALSE(FileExists(pathOf("missing")));
+    EXPECT_TRUE(FolderExists("  " + folder() + " "));
+    EXPECT_FALSE(FolderExists(pathOf("file")));
+    EXPECT_FALSE(FolderExists(""));
+}
+
+// --- Base folder and file-system figures ------------------------------------------------------
+
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const QString& value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name)) saved_ = qgetenv(name);
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnvironment() {
+        if (saved_) {
+            qputenv(name_, *saved_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<QByteArray> saved_;
+};
+
+TEST_F(FileUtilitiesTest, FirstFixedDrivePrefersTheRuntimeFolderThenTmpdirThenTmp) {
+    ASSERT_TRUE(QDir(folder()).mkdir("runtime"));
+    ASSERT_TRUE(QDir(folder()).mkdir("tmpdir"));
+    {
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", pathOf("runtime") + "/");
+        ScopedEnvironment tmpdir("TMPDIR", pathOf("tmpdir"));
+        EXPECT_EQ(FirstFixedDrive(), pathOf("runtime"));
+    }
+    {
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", pathOf("missing"));
+        ScopedEnvironment tmpdir("TMPDIR", pathOf("tmpdir"));
+        EXPECT_EQ(FirstFixedDrive(), pathOf("tmpdir"));
+    }
+    {
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
+        ScopedEnvironment tmpdir("TMPDIR", pathOf("missing"));
+        EXPECT_EQ(FirstFixedDrive(), "/tmp");
+    }
+}
+
+TEST_F(FileUtilitiesTest, DriveClusterSizeOfAFolderAndOfNothing) {
+    double freeBytes = 0;
+    const int cluster = DriveClusterSize(folder(), freeBytes);
+    EXPECT_GE(cluster, 512);
+    EXPECT_LE(cluster, 65536);
+    EXPECT_GE(freeBytes, 0.0);
+
+    EXPECT_EQ(DriveClusterSize(pathOf("missing"), freeBytes), -1);
+    EXPECT_EQ(freeBytes, -1.0);
+}
+
+// --- File name of a path ----------------------------------------------------------------------
+
+TEST(FileNameOfPathTest, TakesTheTextAfterTheLastSlash) {
+    struct Case {
+        const char* path;
+        bool lower;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"/data/Report.TXT", true, "report.txt"},
+        {"/data/Report.TXT", false, "Report.TXT"},
+        {"report.txt", true, ""},
+        {"/data/", true, ""},
+        {"/home/ÀÉ/ÀÉÎÕÜ.DOC", true, "àéîõü.doc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileNameOfPath(QString::fromUtf8(c.path), c.lower), c.expected) << c.path;
+}
+
+} // namespace
