@@ -1,0 +1,77 @@
+#include "RandomnessReport.h"
+
+#include "FileProc.h"
+#include "Language.h"
+#include "TextEntries.h"
+#include "outside/Utilpack.h"
+
+#include <QLocale>
+
+namespace {
+
+// The measure's parameter: it judges each byte by its top six bits.
+constexpr int kMeasureBins = 64;
+constexpr qint64 kLeastMeasured = 64;
+
+} // namespace
+
+RandomnessReport::RandomnessReport(Utilpack& utilpack, const ProgramText& text)
+    : utilpack_(utilpack), text_(text) {
+    Form_load();
+}
+
+void RandomnessReport::Form_load() {
+    caption = QStringLiteral("Randomness report");
+    panels[0] = {QStringLiteral("Plaintext"), QStringLiteral("Size = 2,144,392 bytes"),
+                 QStringLiteral("Randomness = 0.393"), QByteArray()};
+    panels[1] = {QStringLiteral("Ciphertext"), QStringLiteral("Size = 2,144,392 bytes"),
+                 QStringLiteral("Randomness = 0.393"), QByteArray()};
+}
+
+void RandomnessReport::ClearRM() {
+    RM = {-1, -1};
+}
+
+void RandomnessReport::ShowRandomness(int intPic, qint64 size, const QByteArray& data) {
+    RandomnessPanel& panel = panels[std::size_t(intPic)];
+    if (size < kLeastMeasured) {
+        panel.randomnessText = text_.GetProgramText(Entry::kTooLittleData);
+        return;
+    }
+    RM[std::size_t(intPic)] = utilpack_.randomness_measure(data, kMeasureBins);
+    if (RM[std::size_t(intPic)] >= 0) {
+        panel.randomnessText = text_.GetProgramText(Entry::kRandomness) + QStringLiteral(": ") +
+                               QLocale::system().toString(RM[std::size_t(intPic)], 'f', 3);
+        panel.plotData = data;
+    } else {
+        panel.randomnessText = text_.GetProgramText(Entry::kNotMeasured);
+    }
+}
+
+void RandomnessReport::FillPlaintextPanel(const QByteArray& package) {
+    panels[0].heading = text_.GetProgramText(Entry::kPlaintext);
+    panels[0].sizeText =
+        text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(package.size());
+    ShowRandomness(0, package.size(), package);
+}
+
+void RandomnessReport::FillCiphertextPanel(const QString& outputPath) {
+    caption = text_.GetProgramText(Entry::kCiphertext) + QStringLiteral(" : ") + outputPath;
+    panels[1].heading = text_.GetProgramText(Entry::kCiphertext);
+    QByteArray data;
+    QString failure;
+    ReadFileToString(outputPath, data, 0, failure);
+    if (!failure.isEmpty()) return;
+    panels[1].sizeText =
+        text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(data.size());
+    ShowRandomness(1, data.size(), data);
+}
+
+QString RandomnessReport::SizeText(qint64 size) {
+    const QLocale locale = QLocale::system();
+    if (size <= 0) return QStringLiteral("0 bytes");
+    if (size < 1024) return QString::number(size) + QStringLiteral(" bytes");
+    if (size < 1048576)
+        return locale.toString(double(size) / 1024.0, 'f', 2) + QStringLiteral(" Kb");
+    return locale.toString(double(size) / 1048576.0, 'f', 2) + QStringLiteral(" Mb");
+}

@@ -1,0 +1,46 @@
+// The randomness window's content without widgets: for the plaintext (panel 0) and the
+// ciphertext (panel 1), the size, the randomness figure and the bytes whose consecutive
+// pairs are plotted as points. The window draws what this holds.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+class ProgramText;
+class Utilpack;
+
+struct RandomnessPanel {
+    QString heading;
+    QString sizeText;
+    QString randomnessText;
+    // The data plotted: byte pairs (1st, 2nd), (3rd, 4th), ... as points (x, y); an odd last
+    // byte is ignored. Empty: a cleared plot.
+    QByteArray plotData;
+};
+
+class RandomnessReport {
+  public:
+    RandomnessReport(Utilpack& utilpack, const ProgramText& text);
+
+    // The window's initial state: caption, headings and sample texts, empty plots.
+    void Form_load();
+    // Both measures to -1 (none).
+    void ClearRM();
+    void ShowRandomness(int intPic, qint64 size, const QByteArray& data);
+    // Panel 0 from the message package as built so far (never the filler or the digest).
+    void FillPlaintextPanel(const QByteArray& package);
+    // Panel 1 from the output file; a file that cannot be read leaves the panel as it was.
+    void FillCiphertextPanel(const QString& outputPath);
+
+    // "0 bytes", "512 bytes", "1.50 Kb", "2.00 Mb" in the system's number format.
+    static QString SizeText(qint64 size);
+
+    QString caption;
+    std::array<RandomnessPanel, 2> panels;
+    std::array<double, 2> RM{-1, -1};
+
+  private:
+    Utilpack& utilpack_;
+    const ProgramText& text_;
+};
