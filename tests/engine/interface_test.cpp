@@ -184,7 +184,7 @@ TEST_F(Interface, AnImpossibleLengthAfterGoodBlocksKeepsTextAndDropsNoise) {
     }
 }
 
-TEST_F(Interface, BadBlocksAreMarkedAndTheNinthStopsDecryption) {
+TEST_F(Interface, BadBlocksAreMarkedCountedAndTheNinthStopsDecryption) {
     const Bytes plain = text_bytes(200000, 8);
     write_file(path("plain"), plain);
     fault::record_writes(true);
@@ -193,30 +193,53 @@ TEST_F(Interface, BadBlocksAreMarkedAndTheNinthStopsDecryption) {
     const std::vector<std::size_t> records = fault::recorded_writes();
     ASSERT_GT(records.size(), 12u);
 
-    // Keep the first record; wipe the bodies of the others but leave their headers alone.
-    Bytes cipher = read_file(path("cipher"));
-    std::size_t start = records[0];
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        std::fill(cipher.begin() + long(start + 383), cipher.begin() + long(start + records[r]), 0);
-        start += records[r];
-    }
-    write_file(path("damaged"), cipher);
-    EXPECT_EQ(engine.decrypt(path("damaged"), path("back"), key), -29);
+    // Keeps the first record and wipes the bodies of the next `damaged` ones, headers intact.
+    // A wiped body decodes as a bad block or, now and then, as wrong bytes.
+    const auto decrypt_damaged = [&](std::size_t damaged) {
+        Bytes cipher = read_file(path("cipher"));
+        std::size_t start = records[0];
+        for (std::size_t r = 1; r <= damaged; ++r) {
+            std::fill(cipher.begin() + long(start + 383), cipher.begin() + long(start + records[r]),
+                      0);
+            start += records[r];
+        }
+        write_file(path("damaged"), cipher);
+        return engine.decrypt(path("damaged"), path("back"), key);
+    };
+    struct Case {
+        int expected;
+        int markers;
+    };
+    for (const Case c : {Case{-22, 2}, Case{-29, 9}}) {
+        SCOPED_TRACE(c.expected);
+        int result = 0;
+        for (std::size_t damaged = 1; damaged < records.size() && result != c.expected; ++damaged)
+            result = decrypt_damaged(damaged);
+        ASSERT_EQ(result, c.expected);
 
-    const Bytes out = read_file(path("back"));
-    const std::string text(out.begin(), out.end());
-    std::size_t position = 0;
-    for (int k = 1; k <= 9; ++k) {
-        const std::string begin = "\n\n!!! START OF BAD BLOCK #" + std::to_string(k) + " !!!\n\n";
-        const std::string end = "\n\n!!! END OF BAD BLOCK #" + std::to_string(k) + " !!!\n\n";
-        const std::size_t b = text.find(begin, position);
-        ASSERT_NE(b, std::string::npos) << k;
-        const std::size_t e = text.find(end, b);
-        ASSERT_NE(e, std::string::npos) << k;
-        position = e + end.size();
+        const Bytes out = read_file(path("back"));
+        const std::string text(out.begin(), out.end());
+        std::size_t position = 0;
+        for (int k = 1; k <= c.markers; ++k) {
+            const std::string begin =
+                "\n\n!!! START OF BAD BLOCK #" + std::to_string(k) + " !!!\n\n";
+            const std::string end = "\n\n!!! END OF BAD BLOCK #" + std::to_string(k) + " !!!\n\n";
+            const std::size_t b = text.find(begin, position);
+            ASSERT_NE(b, std::string::npos) << k;
+            const std::size_t e = text.find(end, b);
+            ASSERT_NE(e, std::string::npos) << k;
+            position = e + end.size();
+        }
+        EXPECT_EQ(text.find("BAD BLOCK #" + std::to_string(c.markers + 1)), std::string::npos);
+        if (c.markers == 9) {
+            EXPECT_EQ(position, text.size()) << "decryption went on after the ninth bad block";
+        } else {
+            // Good blocks after the bad ones decrypt as before: the text ends as the original.
+            const std::string original(plain.begin(), plain.end());
+            const std::string tail = original.substr(original.size() - 20000);
+            EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+        }
     }
-    EXPECT_EQ(position, text.size()) << "decryption went on after the ninth bad block";
-    EXPECT_EQ(text.find("#10"), std::string::npos);
 }
 
 TEST_F(Interface, KeyIsText) {
