@@ -1,5 +1,6 @@
 #include "EncDecMsg2.h"
 
+#include "../outside/squeeze/squeeze.h"
 #include "CodePage.h"
 #include "FileProc.h"
 #include "Language.h"
@@ -167,6 +168,14 @@ class StagedOutput {
     QString staged_;
 };
 
+// A failed expansion in the terms of the engine's result codes, for the message to the user:
+// data that does not expand is what a wrong key or a damaged file leaves.
+int ExpansionAsEngineResult(int expanded) {
+    if (expanded == SQUEEZE_DATA_ERROR) return -8;
+    if (expanded == SQUEEZE_DESTINATION_ERROR) return -7;
+    return -1;
+}
+
 } // namespace
 
 QString SafeAppendedFileName(const QString& name) {
@@ -298,7 +307,9 @@ Outcome EncDecMsg2::Encrypt(const QString& title) {
             Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead), title);
             return Outcome::Input;
         }
-        name = ToCodePage(FileNameOfPath(appendPath, true));
+        // A bare relative name has no folder part: take the name from the absolute path, or
+        // the file would travel without a name and never reach the receiver.
+        name = ToCodePage(FileNameOfPath(QFileInfo(appendPath).absoluteFilePath(), true));
         if (name.size() > MaxFileNameChars) {
             Say(Text(Entry::kFileNameTooLong), title);
             return Outcome::Input;
@@ -532,26 +543,13 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
     engineBuffers.Release();
     if (result != 0) {
         // Whatever partial output the engine kept is plaintext: it goes with compressedFile.
-        QString line;
-        Outcome outcome = Outcome::Input;
-        if (result == -8) {
-            line = Text(Entry::kWrongKey) + QLatin1Char('\n') + Text(Entry::kCheckKey);
-            outcome = Outcome::Key;
-        } else if (result == -3 || result == -4 || result == -6) {
-            line = Text(Entry::kCannotReadReceived);
-        } else if (result == -5 || result == -7 || result == -9) {
-            line = Text(Entry::kCannotWriteDecrypted);
-            outcome = Outcome::Output;
-        } else {
-            line = Text(Entry::kDamaged);
-        }
-        Say(Text(Entry::kNotDecrypted) + QLatin1Char('\n') + line, title);
-        return outcome;
+        return NotDecrypted(title, result);
     }
 
     // 14-18: expand the package and read it; both temporaries are overwritten and deleted.
     QByteArray package;
     QString readFailure;
+    int expanded = 0;
     SecretTempFile packageFile(s_.utilpack);
     {
         SqueezeBuffers squeezeBuffers(s_.squeeze);
@@ -565,10 +563,17 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
             Say(Text(Entry::kNoSecondTempName), title);
             return Outcome::Output;
         }
-        s_.squeeze.dcf(compressedFile.path(), packageFile.path(), 0);
+        expanded = s_.squeeze.dcf(compressedFile.path(), packageFile.path(), 0);
         compressedFile.Destroy();
     }
     const QString packagePath = packageFile.path();
+    if (expanded != 0) {
+        // The engine can pass data decrypted under a wrong key without noticing; the
+        // expansion's checks then refuse it, and leave no package file behind to read.
+        packageFile.Destroy();
+        s_.tempFolder.RemoveMsgTempFolder();
+        return NotDecrypted(title, ExpansionAsEngineResult(expanded));
+    }
     ReadFileToString(packagePath, package, 0, readFailure);
     packageFile.Destroy();
     s_.tempFolder.RemoveMsgTempFolder();
@@ -585,7 +590,7 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
                  QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
              title, MsgIcon::Exclamation, MsgButtons::YesNo, MsgAnswer::No});
         if (answer != MsgAnswer::Yes) return Outcome::DigestMismatch;
-        message = ParsePackageBody(package.left(package.size() - kPackageDigestChars));
+        message = ParsePackageBody(package);
     }
     if (message.status == PackageStatus::Unreadable) {
         Say(Text(Entry::kNotAMessage), title);
@@ -608,6 +613,24 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
             QStringLiteral("'."),
         title, false);
     return Outcome::Done;
+}
+
+Outcome EncDecMsg2::NotDecrypted(const QString& title, int result) {
+    QString line;
+    Outcome outcome = Outcome::Input;
+    if (result == -8) {
+        line = Text(Entry::kWrongKey) + QLatin1Char('\n') + Text(Entry::kCheckKey);
+        outcome = Outcome::Key;
+    } else if (result == -3 || result == -4 || result == -6) {
+        line = Text(Entry::kCannotReadReceived);
+    } else if (result == -5 || result == -7 || result == -9) {
+        line = Text(Entry::kCannotWriteDecrypted);
+        outcome = Outcome::Output;
+    } else {
+        line = Text(Entry::kDamaged);
+    }
+    Say(Text(Entry::kNotDecrypted) + QLatin1Char('\n') + line, title);
+    return outcome;
 }
 
 Outcome EncDecMsg2::SaveAppendedFile(const QString& title, const QByteArray& name,
@@ -641,8 +664,10 @@ Outcome EncDecMsg2::SaveAppendedFile(const QString& title, const QByteArray& nam
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const QString path = folder + QLatin1Char('/') + SafeAppendedFileName(FromCodePage(name));
     QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    // The explicit flush: commit() does not see a write that fails while the buffer is
+    // flushed on closing, and would put an empty or short file in place of the old one.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+                         file.flush() && file.commit();
     if (!written) {
         Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder, title);
         model_.lblAppendedFile.text = Text(Entry::kAppendedWriteFailed);

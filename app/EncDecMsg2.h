@@ -65,6 +65,8 @@ class EncDecMsg2 {
   private:
     Outcome Encrypt(const QString& title);
     Outcome Decrypt(const QString& title);
+    // Entry 148 and the line for an engine result code (-8: wrong key, and so on).
+    Outcome NotDecrypted(const QString& title, int result);
     Outcome SaveAppendedFile(const QString& title, const QByteArray& name,
                              const QByteArray& content, bool& skipped);
     void Say(const QString& text, const QString& title, bool exclamation = true) const;

@@ -1,0 +1,368 @@
+// Every way a decryption stops: the message the user sees (text, icon, title, button) and what
+// is left. A stop never puts part of a message into the textbox or the chosen folder, never
+// leaves plaintext in the temporary folder, and malformed input is refused, never trusted.
+#include "TextEntries.h"
+#include "e2e_support.h"
+
+#include <QDir>
+#include <cerrno>
+#include <functional>
+#include <gmock/gmock.h>
+
+using namespace e2e;
+using ::testing::IsEmpty;
+
+namespace {
+
+const QByteArray kText("The shipment arrives on Tuesday.");
+const QByteArray kContent("A file that travels with the message.\n");
+
+enum class Libraries { Real, FakeSqueeze, FakeTumbler };
+enum class Input { Message, Missing, PrefixOnly };
+
+struct FaultPlan {
+    Op op;
+    const char* pathPart;
+    int error;
+};
+
+struct DecryptStop {
+    const char* name;
+    Libraries libraries = Libraries::Real;
+    const char* engineSetting = nullptr; // SEALPOST_E2E_... of the stand-in engine
+    const char* engineValue = nullptr;
+    std::optional<FaultPlan> fault = std::nullopt;
+    bool tempBaseMissing = false;
+    bool blankKey = false;
+    Input input = Input::Message;
+    // The message expected, given the harness and this run's temporary folder (no "/" at end).
+    std::function<QString(const Harness&, const QString&)> message = {};
+    Outcome outcome = Outcome::Output;
+    MsgIcon icon = MsgIcon::Exclamation;
+    int titleEntry = Entry::kDecryptButton;
+};
+
+// "entry folder:" and the failure on the next line: a problem with a file.
+QString Problem(const Harness& h, int entry, const QString& folder, const QString& failure) {
+    return h.entry(entry) + QLatin1Char(' ') + folder + QStringLiteral(":\n") + failure;
+}
+
+// Test names and failure output show the row by its name.
+void PrintTo(const DecryptStop& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const DecryptStop kDecryptStops[] = {
+    {.name = "EngineBuffersNotReady",
+     .libraries = Libraries::FakeTumbler,
+     .engineSetting = "SEALPOST_E2E_ALLOCATE",
+     .engineValue = "0",
+     .message = [](const Harness& h, const QString&) { return h.entry(Entry::kNoEngineDecrypt); },
+     .outcome = Outcome::Engine},
+    {.name = "NoNameForTheCiphertextFile",
+     .tempBaseMissing = true,
+     .message = [](const Harness& h, const QString&) { return h.entry(Entry::kCannotReadInput); }},
+    {.name = "ReceivedFileUnreadable",
+     .input = Input::Missing,
+     .message =
+         [](const Harness& h, const QString& temp) {
+             return Problem(h, Entry::kCannotReadInput, temp, ErrorText(ENOENT));
+         },
+     .outcome = Outcome::Input},
+    {.name = "CiphertextFileNotWritten",
+     .fault = FaultPlan{Op::Write, ".lop", ENOSPC},
+     .message =
+         [](const Harness& h, const QString& temp) {
+             return Problem(h, Entry::kCannotWriteFile, temp, ErrorText(ENOSPC));
+         }},
+    {.name = "NothingAfterThePrefix",
+     .input = Input::PrefixOnly,
+     .message =
+         [](const Harness& h, const QString& temp) {
+             return Problem(h, Entry::kCannotWriteFile, temp, QStringLiteral("Nothing to write."));
+         },
+     .outcome = Outcome::Input},
+    {.name = "NoNameForTheDecryptedFile",
+     .fault = FaultPlan{Op::Lstat, ".dec", EACCES},
+     .message = [](const Harness& h, const QString&) { return h.entry(Entry::kNoTempName); }},
+    {.name = "NoEngineKey",
+     .blankKey = true,
+     .message = [](const Harness& h, const QString&) { return h.entry(Entry::kNoKeySpecified); },
+     .outcome = Outcome::Key,
+     .icon = MsgIcon::None,
+     .titleEntry = Entry::kDecryptTitle},
+    {.name = "ExpansionNotReady",
+     .libraries = Libraries::FakeSqueeze,
+     .message = [](const Harness& h, const QString&) { return h.entry(Entry::kNoCompressDecrypt); },
+     .outcome = Outcome::Engine},
+    {.name = "NoNameForThePackageFile",
+     .fault = FaultPlan{Op::Lstat, ".dcr", EACCES},
+     .message = [](const Harness& h, const QString&) { return h.entry(Entry::kNoSecondTempName); }},
+    {.name = "PackageFileUnreadable",
+     .fault = FaultPlan{Op::Read, ".dcr", EIO},
+     .message =
+         [](const Harness& h, const QString& temp) {
+             return Problem(h, Entry::kCannotReadPackage, temp, ErrorText(EIO));
+         }},
+};
+
+class DecryptTest : public PipelineTest {
+  protected:
+    QString input() const { return work(QStringLiteral("received.zip")); }
+
+    // A received message with an appended file, under the harness's key.
+    void WriteMessage() {
+        WriteBytes(input(), SealPackage(WithDigest(PackageBody(kText, "notes.txt", kContent))));
+    }
+
+    // Nothing of the message reached the user, and no plaintext stayed behind.
+    void ExpectNothingUnpacked(const Journal& journal) const {
+        EXPECT_TRUE(h->model.txbText.text.isEmpty());
+        EXPECT_THAT(FilesBelow(received()), IsEmpty());
+        EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+        EXPECT_THAT(UnwipedPlaintext(journal.events()), IsEmpty());
+    }
+
+    // Message text, icon, title and button of the only message box shown.
+    void ExpectOnlyMessage(const QString& text, MsgIcon icon = MsgIcon::Exclamation,
+                           int titleEntry = Entry::kDecryptButton) const {
+        ASSERT_EQ(h->dialogs.messages().size(), 1u) << h->lastMessage().text.toStdString();
+        const MessageRequest shown = h->lastMessage();
+        EXPECT_EQ(shown.text, text);
+        EXPECT_EQ(shown.icon, icon);
+        EXPECT_EQ(shown.buttons, MsgButtons::Ok);
+        EXPECT_EQ(shown.title, h->entry(titleEntry));
+    }
+};
+
+class DecryptStops : public DecryptTest, public ::testing::WithParamInterface<DecryptStop> {};
+
+} // namespace
+
+TEST_P(DecryptStops, ReportAndUnpackNothing) {
+    const DecryptStop& row = GetParam();
+    WriteMessage();
+    if (row.input == Input::Missing) QFile::remove(input());
+    if (row.input == Input::PrefixOnly) {
+        const QByteArray file = ReadBytes(input());
+        WriteBytes(input(), file.left(static_cast<unsigned char>(file[11])));
+    }
+    LibraryFolders folders;
+    if (row.libraries == Libraries::FakeSqueeze) folders.squeeze = FakeLibraryFolder();
+    if (row.libraries == Libraries::FakeTumbler) folders.tumbler = FakeLibraryFolder();
+    Rebuild(folders,
+            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
+    std::optional<ScopedEnv> setting;
+    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
+    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    const QString keyBox = h->model.txbQuickKey.text;
+
+    Journal journal;
+    std::optional<Fault> fault;
+    if (row.fault) fault.emplace(row.fault->op, row.fault->pathPart, row.fault->error);
+    const Outcome outcome = h->decrypt(input());
+    if (fault) {
+        EXPECT_GT(fault->hits(), 0) << "the fault was never met";
+    }
+    fault.reset();
+
+    EXPECT_EQ(outcome, row.outcome);
+    QString temp = h->tempFolder.path();
+    while (temp.endsWith(QLatin1Char('/'))) temp.chop(1);
+    ExpectOnlyMessage(row.message(*h, temp), row.icon, row.titleEntry);
+    ExpectNothingUnpacked(journal);
+    ExpectPrivateTempFolders();
+    EXPECT_FALSE(h->model.Frame1.visible);
+
+    // The window is back, in decrypt mode.
+    EXPECT_EQ(h->model.txbQuickKey.text, keyBox);
+    EXPECT_EQ(h->model.quickKeyStyle, KeyBoxStyle{});
+    EXPECT_TRUE(h->model.cmdDecryptMessage.enabled);
+    EXPECT_TRUE(h->model.cmdQuit.enabled);
+    EXPECT_FALSE(h->model.cmdEncryptMessage.enabled);
+    EXPECT_FALSE(h->model.cmdViewCiphertext.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStop, DecryptStops, ::testing::ValuesIn(kDecryptStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DecryptTest, RefusedBeforeAnythingIsRead) {
+    struct Case {
+        const char* what;
+        QString key;
+        QString input;
+        int entry;
+        int titleEntry;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"no key", QString(), input(), Entry::kNoKeySpecified, Entry::kDecryptTitle, Outcome::Key},
+        {"no input file", QString::fromLatin1(Harness::kKey), QString(), Entry::kNoInputFile,
+         Entry::kDecryptButton, Outcome::Usage},
+    };
+    WriteMessage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rebuild(LibraryFolders{});
+        h->model.strQuickKey = c.key;
+        Journal journal;
+        EXPECT_EQ(h->decrypt(c.input), c.outcome);
+        ExpectOnlyMessage(h->entry(c.entry), MsgIcon::None, c.titleEntry);
+        ExpectNothingUnpacked(journal);
+        EXPECT_TRUE(QDir(tempBase()).isEmpty()) << "not even a temporary folder";
+    }
+}
+
+// The engine's result codes and the line under entry 148. The stand-in engine leaves what it
+// wrote in place, like an engine that keeps partial output: it must not outlast the run.
+TEST_F(DecryptTest, EngineResultCodes) {
+    struct Case {
+        int code;
+        QList<int> lines;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {-3, {Entry::kCannotReadReceived}, Outcome::Input},
+        {-4, {Entry::kCannotReadReceived}, Outcome::Input},
+        {-6, {Entry::kCannotReadReceived}, Outcome::Input},
+        {-5, {Entry::kCannotWriteDecrypted}, Outcome::Output},
+        {-7, {Entry::kCannotWriteDecrypted}, Outcome::Output},
+        {-9, {Entry::kCannotWriteDecrypted}, Outcome::Output},
+        {-8, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
+        {-16, {Entry::kDamaged}, Outcome::Input},
+        {-17, {Entry::kDamaged}, Outcome::Input},
+        {-18, {Entry::kDamaged}, Outcome::Input},
+        {-21, {Entry::kDamaged}, Outcome::Input},
+        {-29, {Entry::kDamaged}, Outcome::Input},
+        {-100, {Entry::kDamaged}, Outcome::Input},
+    };
+    WriteMessage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Rebuild(LibraryFolders{.tumbler = FakeLibraryFolder()});
+        const ScopedEnv result("SEALPOST_E2E_RESULT", QByteArray::number(c.code));
+        Journal journal;
+        EXPECT_EQ(h->decrypt(input()), c.outcome);
+        QString text = h->entry(Entry::kNotDecrypted);
+        for (const int line : c.lines) text += QLatin1Char('\n') + h->entry(line);
+        ExpectOnlyMessage(text);
+        ExpectNothingUnpacked(journal);
+        EXPECT_FALSE(h->model.Frame1.visible);
+    }
+}
+
+// Input that is not a message of this program, or is damaged in a way that the engine and the
+// expansion let through, is refused with entry 411 and never read beyond its end.
+TEST_F(DecryptTest, MalformedInputIsRefused) {
+    const QByteArray filler(60, 'x');
+    const QByteArray wrongDigest(32, '0');
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> file;
+        bool digestQuestion = false; // the user is asked, and goes on
+    };
+    const Case cases[] = {
+        {"shorter than 12 bytes", [] { return QByteArray("PK\x03\x04\x14\x00zz", 8); }},
+        {"prefix length past the end",
+         [] {
+             return QByteArray("PK\x03\x04\x14\x00\x02\x00\x08\x00\x01\x3C"
+                               "abcdefgh",
+                               20);
+         }},
+        {"package shorter than its digest and counts",
+         [this] { return SealPackage("00002hi000"); }},
+        {"text count not digits",
+         [&] { return SealPackage(WithDigest("00x05hello000" + filler)); }},
+        {"text count past the end",
+         [&] { return SealPackage(WithDigest("99999hello000" + filler)); }},
+        {"name count past the end", [&] { return SealPackage(WithDigest("00005hello999abc")); }},
+        {"name count not digits, the user unpacking despite the digest",
+         [&] { return SealPackage("00005hello-1a" + filler + wrongDigest); }, true},
+        {"text count past the end, the user unpacking despite the digest",
+         [&] { return SealPackage("99999hello000" + filler + wrongDigest); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(input(), c.file());
+        Rebuild(LibraryFolders{});
+        if (c.digestQuestion) h->dialogs.queueAnswer(MsgAnswer::Yes);
+        Journal journal;
+        EXPECT_EQ(h->decrypt(input()), Outcome::Input);
+        EXPECT_EQ(h->dialogs.messages().size(), c.digestQuestion ? 2u : 1u);
+        EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kNotAMessage));
+        EXPECT_EQ(h->lastMessage().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kDecryptButton));
+        ExpectNothingUnpacked(journal);
+    }
+}
+
+// The appended file cannot be written: the text is there, the folder holds no part of the file
+// and an earlier file of that name is untouched.
+TEST_F(DecryptTest, AppendedFileNotWritten) {
+    WriteMessage();
+    const QString missingFolder = root.filePath(QStringLiteral("vanished"));
+    struct Case {
+        const char* what;
+        QString folder;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"folder gone", missingFolder, false},
+        {"disk full", received(), true},
+    };
+    const QByteArray earlier("an earlier notes.txt");
+    WriteBytes(received() + QStringLiteral("/notes.txt"), earlier);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rebuild(LibraryFolders{});
+        std::optional<Fault> fault;
+        if (c.fault) fault.emplace(Op::Write, QFile::encodeName(received()).toStdString(), ENOSPC);
+        EXPECT_EQ(h->decrypt(input(), c.folder), Outcome::Output);
+        fault.reset();
+
+        EXPECT_EQ(h->lastMessage().text,
+                  h->entry(Entry::kCannotWriteAppended) + QLatin1Char(' ') + c.folder);
+        EXPECT_EQ(h->lastMessage().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kDecryptButton));
+        EXPECT_EQ(h->model.txbText.text, QString::fromLatin1(kText));
+        EXPECT_EQ(h->model.lblAppendedFile.text, h->entry(Entry::kAppendedWriteFailed));
+        EXPECT_TRUE(h->model.txbFile[1].text.isEmpty());
+        EXPECT_EQ(FilesBelow(received()), QStringList{QStringLiteral("notes.txt")});
+        EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")), earlier);
+        EXPECT_FALSE(QFileInfo::exists(missingFolder));
+        EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+    }
+}
+
+TEST_F(DecryptTest, NoFolderChosenAsksAgainUntilTheUserSkipsTheFile) {
+    WriteMessage();
+    h->dialogs.queueChoice(QString());      // cancelled
+    h->dialogs.queueAnswer(MsgAnswer::No);  // do not skip: ask again
+    h->dialogs.queueChoice(QString());      // cancelled again
+    h->dialogs.queueAnswer(MsgAnswer::Yes); // skip the file
+    EXPECT_EQ(h->decrypt(input()), Outcome::Done);
+
+    const QString chooseFolder =
+        h->entry(Entry::kHasAppendedFile) + QLatin1Char('\n') + h->entry(Entry::kChooseFolder);
+    const QString skip = h->entry(Entry::kSkipAppendedFile);
+    EXPECT_EQ(h->dialogs.messageTexts(),
+              (QStringList{chooseFolder, skip, chooseFolder, skip, h->lastMessage().text}));
+    EXPECT_TRUE(h->lastMessage().text.startsWith(h->entry(Entry::kDecrypted) + QLatin1Char(' ') +
+                                                 h->entry(Entry::kFileSkipped) +
+                                                 QStringLiteral("\n\n")));
+    EXPECT_EQ(h->model.txbText.text, QString::fromLatin1(kText));
+    EXPECT_EQ(h->model.lblAppendedFile.text, h->entry(Entry::kAppendedNotSaved));
+    EXPECT_TRUE(h->model.Frame1.visible);
+    EXPECT_TRUE(h->model.cmdSpecifyFile[1].enabled);
+    EXPECT_THAT(FilesBelow(received()), IsEmpty());
+    EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+}
+
+TEST_F(DecryptTest, ExistingFileIsReplacedAndATrailingSlashIsNotDoubled) {
+    WriteMessage();
+    WriteBytes(received() + QStringLiteral("/notes.txt"), "an older, longer version of the notes");
+    EXPECT_EQ(h->decrypt(input(), received() + QStringLiteral("//")), Outcome::Done);
+    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")), kContent);
+    EXPECT_EQ(h->model.txbFile[1].text, received() + QStringLiteral("/notes.txt"));
+    EXPECT_EQ(FilesBelow(received()), QStringList{QStringLiteral("notes.txt")});
+}

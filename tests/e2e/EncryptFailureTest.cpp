@@ -1,0 +1,303 @@
+// Every way an encryption stops: the message the user sees (text, icon, title, button) and what
+// is left on disk. A stop never costs an earlier output file, never leaves part of a new one,
+// and never leaves plaintext in the temporary folder.
+#include "MainWindowLogic.h"
+#include "TextEntries.h"
+#include "e2e_support.h"
+
+#include <QDir>
+#include <cerrno>
+#include <functional>
+#include <gmock/gmock.h>
+
+using namespace e2e;
+using ::testing::IsEmpty;
+
+namespace {
+
+const QString kMessage = QStringLiteral("Meet at the usual place at six.");
+
+enum class Libraries { Real, FakeSqueeze, FakeTumbler };
+
+struct FaultPlan {
+    Op op;
+    const char* pathPart;
+    int error;
+};
+
+struct EncryptStop {
+    const char* name;
+    Libraries libraries = Libraries::Real;
+    const char* engineSetting = nullptr; // SEALPOST_E2E_... of the stand-in engine
+    const char* engineValue = nullptr;
+    std::optional<FaultPlan> fault = std::nullopt;
+    bool tempBaseMissing = false;
+    bool blankKey = false;       // a key of blanks only: no engine key can be made from it
+    bool unreadableFile = false; // the file to append is gone by the time it is read
+    // The message expected, given the harness and the output folder.
+    std::function<QString(const Harness&, const QString&)> message;
+    Outcome outcome = Outcome::Output;
+    MsgIcon icon = MsgIcon::Exclamation;
+    int titleEntry = Entry::kEncryptButton;
+};
+
+QString Plain(const Harness& h, int entry) {
+    return h.entry(entry);
+}
+
+// Test names and failure output show the row by its name.
+void PrintTo(const EncryptStop& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const EncryptStop kEncryptStops[] = {
+    {.name = "AppendedFileUnreadable",
+     .unreadableFile = true,
+     .message =
+         [](const Harness& h, const QString&) {
+             return ErrorText(ENOENT) + QLatin1Char('\n') + h.entry(Entry::kFileNotRead);
+         },
+     .outcome = Outcome::Input},
+    {.name = "NoNameForThePackageFile",
+     .tempBaseMissing = true,
+     .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kNoTempName); }},
+    {.name = "PackageFileNotWritten",
+     .fault = FaultPlan{Op::Write, ".plt", ENOSPC},
+     .message =
+         [](const Harness& h, const QString& folder) {
+             return h.entry(Entry::kCannotWriteTemp) + QLatin1Char(' ') + folder;
+         }},
+    {.name = "NoNameForTheCompressedFile",
+     .fault = FaultPlan{Op::Lstat, ".squeeze", EACCES},
+     .message = [](const Harness& h,
+                   const QString&) { return Plain(h, Entry::kNoSecondTempName); }},
+    {.name = "CompressionNotReady",
+     .libraries = Libraries::FakeSqueeze,
+     .message = [](const Harness& h,
+                   const QString&) { return Plain(h, Entry::kNoCompressEncrypt); },
+     .outcome = Outcome::Engine},
+    {.name = "EngineBuffersNotReady",
+     .libraries = Libraries::FakeTumbler,
+     .engineSetting = "SEALPOST_E2E_ALLOCATE",
+     .engineValue = "0",
+     .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kNoEngineEncrypt); },
+     .outcome = Outcome::Engine},
+    {.name = "NoEngineKey",
+     .blankKey = true,
+     .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kNoKeySpecified); },
+     .outcome = Outcome::Key,
+     .icon = MsgIcon::None,
+     .titleEntry = Entry::kEncryptTitle},
+    {.name = "EngineFailsAfterWritingPartOfTheOutput",
+     .libraries = Libraries::FakeTumbler,
+     .engineSetting = "SEALPOST_E2E_RESULT",
+     .engineValue = "-7",
+     .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kEncryptionFailed); },
+     .outcome = Outcome::Engine},
+    {.name = "OutputNotReadBack",
+     .fault = FaultPlan{Op::Read, ".part-", EIO},
+     .message =
+         [](const Harness& h, const QString&) {
+             return ErrorText(EIO) + QLatin1Char('\n') + h.entry(Entry::kFileNotRead);
+         }},
+    {.name = "OutputNotRewritten",
+     .fault = FaultPlan{Op::Write, ".part-", ENOSPC},
+     .message =
+         [](const Harness& h, const QString& folder) {
+             return h.entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +
+                    QStringLiteral(":\n") + ErrorText(ENOSPC);
+         }},
+    {.name = "OutputNotPutInPlace",
+     .fault = FaultPlan{Op::Rename, ".part-", EIO},
+     .message =
+         [](const Harness& h, const QString& folder) {
+             return h.entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +
+                    QStringLiteral(":\n") + ErrorText(EIO);
+         }},
+};
+
+class EncryptStops : public PipelineTest, public ::testing::WithParamInterface<EncryptStop> {};
+
+class EncryptRefusal : public PipelineTest {
+  protected:
+    QString out() const { return work(QStringLiteral("out.zip")); }
+
+    // Nothing written anywhere: the work folder holds just workFiles, no temporary files.
+    void ExpectNothingWritten(const QStringList& workFiles = {}) const {
+        EXPECT_EQ(FilesBelow(work(QString())), workFiles);
+        EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+    }
+};
+
+} // namespace
+
+TEST_P(EncryptStops, ReportAndKeepTheEarlierOutput) {
+    const EncryptStop& row = GetParam();
+    LibraryFolders folders;
+    if (row.libraries == Libraries::FakeSqueeze) folders.squeeze = FakeLibraryFolder();
+    if (row.libraries == Libraries::FakeTumbler) folders.tumbler = FakeLibraryFolder();
+    Rebuild(folders,
+            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
+    std::optional<ScopedEnv> setting;
+    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
+    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+
+    const QString out = work(QStringLiteral("out.zip"));
+    const QByteArray earlier("an earlier output file, which must survive any failure");
+    WriteBytes(out, earlier);
+    const QString appended = row.unreadableFile ? work(QStringLiteral("gone.bin")) : QString();
+    h->dialogs.queueAnswer(MsgAnswer::Yes); // replace the existing output file
+    if (appended.isEmpty()) h->dialogs.queueAnswer(MsgAnswer::No); // no file to append
+    const QString keyBox = h->model.txbQuickKey.text;
+
+    Journal journal;
+    std::optional<Fault> fault;
+    if (row.fault) fault.emplace(row.fault->op, row.fault->pathPart, row.fault->error);
+    const Outcome outcome = h->encrypt(kMessage, appended, out);
+    if (fault) {
+        EXPECT_GT(fault->hits(), 0) << "the fault was never met";
+    }
+    fault.reset();
+
+    // The report.
+    EXPECT_EQ(outcome, row.outcome);
+    const MessageRequest shown = h->lastMessage();
+    EXPECT_EQ(shown.text, row.message(*h, root.filePath(QStringLiteral("work"))));
+    EXPECT_EQ(shown.icon, row.icon);
+    EXPECT_EQ(shown.buttons, MsgButtons::Ok);
+    EXPECT_EQ(shown.title, h->entry(row.titleEntry));
+
+    // Nothing lost, nothing half-written, no plaintext left behind.
+    EXPECT_TRUE(SameBytes(ReadBytes(out), earlier));
+    EXPECT_EQ(FilesBelow(work(QString())), QStringList{QStringLiteral("out.zip")});
+    EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+    EXPECT_THAT(UnwipedPlaintext(journal.events()), IsEmpty());
+    ExpectPrivateTempFolders();
+
+    // The window is as it was before the click, apart from the disabled decrypt button.
+    EXPECT_EQ(h->model.txbText.text, kMessage);
+    EXPECT_EQ(h->model.txbQuickKey.text, keyBox);
+    EXPECT_EQ(h->model.quickKeyStyle, KeyBoxStyle{});
+    EXPECT_TRUE(h->model.cmdEncryptMessage.enabled);
+    EXPECT_TRUE(h->model.cmdQuit.enabled);
+    EXPECT_FALSE(h->model.cmdDecryptMessage.enabled);
+    EXPECT_FALSE(h->model.cmdViewCiphertext.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStop, EncryptStops, ::testing::ValuesIn(kEncryptStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EncryptRefusal, EngineFailureLeavesNoOutputWhereThereWasNone) {
+    Rebuild(LibraryFolders{.tumbler = FakeLibraryFolder()});
+    const ScopedEnv failing("SEALPOST_E2E_RESULT", "-9");
+    h->dialogs.queueAnswer(MsgAnswer::No);
+    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Engine);
+    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kEncryptionFailed));
+    ExpectNothingWritten();
+}
+
+TEST_F(EncryptRefusal, OutputFolderThatDoesNotExist) {
+    const QString folder = root.filePath(QStringLiteral("no-such-folder"));
+    h->dialogs.queueAnswer(MsgAnswer::No);
+    EXPECT_EQ(h->encrypt(kMessage, QString(), folder + QStringLiteral("/out.zip")),
+              Outcome::Output);
+    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +
+                                         QStringLiteral(":\n") + ErrorText(ENOENT));
+    EXPECT_EQ(h->lastMessage().icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+}
+
+TEST_F(EncryptRefusal, NoKey) {
+    h->model.strQuickKey.clear();
+    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Key);
+    ASSERT_EQ(h->dialogs.messages().size(), 1u);
+    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kNoKeySpecified));
+    EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kEncryptTitle));
+    EXPECT_EQ(h->lastMessage().icon, MsgIcon::None);
+    ExpectNothingWritten();
+}
+
+TEST_F(EncryptRefusal, HiddenKeyIsShownInsteadOfEncrypting) {
+    h->model.cmdHideShowQuickKey.text = h->entry(Entry::kShowKey);
+    h->model.txbQuickKey.text.clear();
+    h->dialogs.queueAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Declined);
+
+    ASSERT_EQ(h->dialogs.messages().size(), 1u);
+    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kKeyIsHidden) + QLatin1Char('\n') +
+                                         h->entry(Entry::kShowKeyQuestion));
+    EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kHiddenKeyTitle));
+    EXPECT_EQ(h->lastMessage().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(h->model.cmdHideShowQuickKey.text, h->entry(Entry::kHideKey));
+    EXPECT_EQ(h->model.txbQuickKey.text, h->model.strQuickKey);
+    ExpectNothingWritten();
+}
+
+TEST_F(EncryptRefusal, ExistingOutputKeptWhenTheUserDeclines) {
+    WriteBytes(out(), "keep me");
+    h->dialogs.queueAnswer(MsgAnswer::No);
+    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Declined);
+    ASSERT_EQ(h->dialogs.messages().size(), 1u);
+    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kOverwriteOutput));
+    EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kOverwriteOutputTitle));
+    EXPECT_EQ(h->lastMessage().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ReadBytes(out()), QByteArray("keep me"));
+    ExpectNothingWritten({QStringLiteral("out.zip")});
+}
+
+TEST_F(EncryptRefusal, BlankTextAndMissingOutputPath) {
+    struct Case {
+        QString text;
+        QString output;
+        int entry;
+        QString textAfter;
+    };
+    const Case cases[] = {
+        {QStringLiteral("     "), out(), Entry::kNoTextToEncrypt, QString()},
+        {QStringLiteral("  hello  "), QString(), Entry::kNoOutputFile, QStringLiteral("hello")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        h->dialogs.clearCalls();
+        EXPECT_EQ(h->encrypt(c.text, QString(), c.output), Outcome::Usage);
+        ASSERT_EQ(h->dialogs.messages().size(), 1u);
+        EXPECT_EQ(h->lastMessage().text, h->entry(c.entry));
+        EXPECT_EQ(h->lastMessage().icon, MsgIcon::None);
+        EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kEncryptButton));
+        EXPECT_EQ(h->model.txbText.text, c.textAfter);
+        ExpectNothingWritten();
+    }
+}
+
+// The package counts text bytes in five digits: a longer text is refused before anything is
+// written, whatever its length in characters.
+TEST_F(EncryptRefusal, TextLongerThanTheCountFieldHolds) {
+    struct Case {
+        QString text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {QString(99999, QLatin1Char('a')), true},
+        {QString(100000, QLatin1Char('a')), false},
+        {QString(50000, QChar(0x03BB)), false}, // 50,000 characters, 100,000 bytes in UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        QFile::remove(out());
+        h->dialogs.clearCalls();
+        if (c.accepted) h->dialogs.queueAnswer(MsgAnswer::No);
+        const Outcome outcome = h->encrypt(c.text, QString(), out());
+        if (c.accepted) {
+            EXPECT_EQ(outcome, Outcome::Done) << h->lastMessage().text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(outcome, Outcome::Input);
+        ASSERT_EQ(h->dialogs.messages().size(), 1u);
+        EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kTextTooLong));
+        EXPECT_EQ(h->lastMessage().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kEncryptButton));
+        ExpectNothingWritten();
+        EXPECT_TRUE(QDir(tempBase()).isEmpty()) << "not even a temporary folder";
+    }
+}
