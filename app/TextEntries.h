@@ -156,4 +156,45 @@ constexpr int kTextTooLong = 410;    // the text does not fit the message's coun
 constexpr int kNotAMessage = 411;    // received file or package too short or malformed
 constexpr int kLibraryProblem = 412; // followed by a line break and the library's reason
 
+// --- command-line tool (sealpost-cli); its help is 420..426 joined with blank lines ---
+constexpr int kCliUsage = 420;
+constexpr int kCliHelpEncrypt = 421;
+constexpr int kCliHelpDecrypt = 422;
+constexpr int kCliHelpChecksum = 423;
+constexpr int kCliHelpKey = 424;
+constexpr int kCliHelpExitStatus = 425;
+constexpr int kCliHelpStreams = 426;
+constexpr int kCliUnknownCommand = 427; // usage errors 427..433: " " and the word typed
+constexpr int kCliUnknownOption = 428;
+constexpr int kCliNeedsValue = 429;
+constexpr int kCliGivenTwice = 430;
+constexpr int kCliNotForCommand = 431;
+constexpr int kCliUnexpectedArgument = 432;
+constexpr int kCliTakesNoValue = 433;
+constexpr int kCliNoOutput = 434;
+constexpr int kCliNoInput = 435;
+constexpr int kCliTextTwice = 436;
+constexpr int kCliKeyRefused = 437; // --key on the command line
+constexpr int kCliHelpHint = 438;   // after every usage error
+constexpr int kCliKeyRule = 439;    // 439 line break 440 " " count " " 102/103 "."
+constexpr int kCliKeyHas = 440;
+constexpr int kCliKeyFileUnreadable = 441; // " " path ":" line break reason
+constexpr int kCliNoTerminal = 442;
+constexpr int kCliKeyPrompt = 443;
+constexpr int kCliKeyCancelled = 444;
+constexpr int kCliKeyFrom = 445; // " " and 446, 447, or 448 " " path
+constexpr int kCliKeyFromEnvironment = 446;
+constexpr int kCliKeyFromTerminal = 447;
+constexpr int kCliKeyFromFile = 448;
+constexpr int kCliTextFileUnreadable = 449; // " " path ":" line break reason
+constexpr int kCliStdinUnreadable = 450;    // line break reason
+constexpr int kCliTypeMessage = 451;
+constexpr int kCliTextArgument = 452; // where a too long text came from
+constexpr int kCliStandardInput = 453;
+constexpr int kCliAnsweredYes = 454; // after a question the tool answered itself
+constexpr int kCliAnsweredNo = 455;
+constexpr int kCliForceHint = 456;
+constexpr int kCliStdoutFailed = 457;       // line break reason
+constexpr int kCliTerminalUnreadable = 458; // line break reason
+
 } // namespace Entry

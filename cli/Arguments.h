@@ -1,0 +1,38 @@
+// The command line: which command, and the options it was given. Parsing reports the first
+// mistake as a message from the program text, so the user sees the same words everywhere.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ProgramText;
+
+enum class Command { Help, Encrypt, Decrypt, Checksum };
+
+struct CliArguments {
+    Command command = Command::Help;
+    // Paths are never empty when given: the parser refuses an empty value.
+    QString output; // encrypt: -o OUT
+    QString text;   // encrypt: --text TEXT
+    bool hasText = false;
+    QString textFile; // encrypt: --text-file F
+    QString append;   // encrypt: --append FILE
+    QString input;    // decrypt: IN
+    QString folder;   // decrypt: --folder DIR
+    bool force = false;
+    QString keyFile; // every command but help: --key-file K
+};
+
+struct ParsedArguments {
+    bool ok = false;
+    // Help was asked for without a command to run: print it to standard error, usage status.
+    bool helpForMissingCommand = false;
+    CliArguments arguments;
+    QString error; // the mistake, with the hint to --help; "" when ok
+};
+
+// arguments: the command line without the program's name.
+ParsedArguments ParseArguments(const QStringList& arguments, const ProgramText& text);
+
+// The whole help: commands, options, key sources, exit statuses.
+QString HelpText(const ProgramText& text);

@@ -1,0 +1,40 @@
+// The dialogs of the pipelines on a terminal: every message goes to standard error (title,
+// then text), and every question is answered by the tool's policy, which --help documents.
+#pragma once
+
+#include "UserDialogs.h"
+
+#include <QString>
+
+class ProgramText;
+
+// What the user settled on the command line in place of the window's questions.
+struct CliPolicy {
+    bool force = false; // unpack a message whose check value does not match
+    QString folder;     // where an appended file is written
+};
+
+class CliDialogs : public UserDialogs {
+  public:
+    // text may still be unloaded: it is read only when a question arrives.
+    explicit CliDialogs(const ProgramText& text) : text_(text) {}
+
+    void setPolicy(CliPolicy policy) { policy_ = std::move(policy); }
+
+    // The tool's own messages: text alone on standard error.
+    void say(const QString& text) const;
+
+    MsgAnswer showMessage(const MessageRequest& request) override;
+    // The tool names every file on its command line: nothing is chosen here.
+    QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
+    QString chooseSaveFile(const QString& title, const QString& filter) override;
+    // The folder of --folder (the current folder unless given).
+    QString chooseFolder(const QString& title) override;
+
+  private:
+    bool IsQuestion(const QString& question, int entry) const;
+    MsgAnswer Answer(const QString& question) const;
+
+    const ProgramText& text_;
+    CliPolicy policy_;
+};

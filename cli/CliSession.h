@@ -1,0 +1,47 @@
+// The window's set-up without the window: the libraries, the temporary folder, the random
+// sequence, the randomness data and a main-window model that the pipelines drive, run once
+// for the command given.
+#pragma once
+
+#include "EncDecMsg2.h"
+#include "ExitStatus.h"
+#include "MainWindowModel.h"
+#include "QN_common.h"
+#include "RandomnessReport.h"
+#include "folder.h"
+#include "outside/DigestLib.h"
+#include "outside/Squeeze.h"
+#include "outside/Tumbler.h"
+
+#include <QString>
+
+struct CliArguments;
+class CliDialogs;
+class ProgramText;
+class Utilpack;
+
+class CliSession {
+  public:
+    CliSession(const QString& programFolder, Utilpack& utilpack, const ProgramText& text,
+               CliDialogs& dialogs);
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    // Encrypts the message of the arguments into their output file.
+    ExitStatus Encrypt(const CliArguments& arguments, const QString& key);
+    // Decrypts the input file: the text to standard output, an appended file into the folder.
+    ExitStatus Decrypt(const CliArguments& arguments, const QString& key);
+
+  private:
+    const ProgramText& text_;
+    CliDialogs& dialogs_;
+    Squeeze squeeze_;
+    DigestLib digest_;
+    Tumbler tumbler_;
+    MessageTempFolder tempFolder_;
+    RandomSequence random_;
+    RandomnessReport report_; // filled by the pipelines; nobody looks at it here
+    PipelineServices services_;
+    MainWindowModel model_;
+    EncDecMsg2 pipeline_;
+};

@@ -1,0 +1,14 @@
+// Text out to the standard streams and bytes in from a file descriptor, with the system's
+// reason on failure.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+
+// Writes text as UTF-8 and flushes; false when it could not be written whole.
+bool WriteText(std::FILE* stream, const QString& text);
+
+// Reads from fd until its end, but no more than limit bytes (so more than limit bytes can be
+// recognised as too many without reading all of them): false with failure set on error.
+bool ReadAtMost(int fd, qint64 limit, QByteArray& data, QString& failure);

@@ -1,0 +1,349 @@
+// sealpost-cli as users and scripts meet it: the built binary run as a child process, with a
+// temporary working folder, SEALPOST_KEY in its environment and its own temporary folders.
+#include "CRC.h"
+#include "CliRunner.h"
+#include "Language.h"
+#include "MainWindowLogic.h"
+#include "MessageFormat.h"
+#include "QN_common.h"
+#include "QuickKey.h"
+#include "TextEntries.h"
+#include "UserDialogs.h"
+#include "outside/Squeeze.h"
+#include "outside/Tumbler.h"
+#include "outside/Utilpack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+const QString kKey = QStringLiteral("correct horse battery staple");
+
+QString ProgramFolder() {
+    return QFileInfo(CliProgram()).absolutePath();
+}
+
+QByteArray RandomBytes(qsizetype size, unsigned seed) {
+    std::mt19937 generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// A program text the tests read their expectations from, so they follow slp.dat.
+class NullDialogs : public UserDialogs {
+  public:
+    MsgAnswer showMessage(const MessageRequest&) override { return MsgAnswer::Ok; }
+    QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&) override { return {}; }
+};
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("runtime")));
+        QFile::setPermissions(Path("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("SEALPOST_KEY"), kKey);
+        // The tool's temporary folders go here, where the tests can see what is left.
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
+        NullDialogs dialogs;
+        ASSERT_TRUE(text_.LoadProgramText(ProgramFolder(), QStringLiteral("slp.dat"), dialogs));
+        text_.SetLanguageIndex(ProgramText::kEnglish);
+    }
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString Text(int entry) const { return text_.GetProgramText(entry); }
+
+    void Write(const QString& name, const QByteArray& content) const {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    QByteArray Read(const QString& name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // Runs the tool in the test's folder; afterwards no temporary folder (which held
+    // plaintext) and no half-written output may be left behind, whatever the outcome.
+    CliRun Run(const QStringList& arguments, const QByteArray& input = QByteArray(),
+               const QProcessEnvironment* environment = nullptr) {
+        CliRun run = RunCli(arguments, environment ? *environment : env_, dir_.path(), input);
+        EXPECT_TRUE(
+            QDir(Path("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << "temporary folder left behind";
+        EXPECT_TRUE(QDir(dir_.path())
+                        .entryList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty())
+            << "staged output left behind";
+        return run;
+    }
+
+    // Encrypts text (and a file) with the test's key into name.
+    void Encrypt(const QString& name, const QString& text, const QString& append = QString()) {
+        QStringList arguments{"encrypt", "-o", name, "--text", text};
+        if (!append.isEmpty()) arguments << "--append" << append;
+        const CliRun run = Run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+
+    QTemporaryDir dir_;
+    QProcessEnvironment env_;
+    Utilpack utilpack_{ProgramFolder()};
+    ProgramText text_{utilpack_};
+};
+
+TEST_F(CliTest, RoundTripGivesTextAndAppendedFileBackByteForByte) {
+    // Windows-1252 letters and characters beyond it: the text travels as UTF-8 then.
+    const QString text = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                           "e aus \xE6\x9D\xB1\xE4\xBA\xAC\n"
+                                           "second line\n\n  indented third");
+    const QByteArray content = RandomBytes(300000, 1);
+    Write("Report.BIN", content);
+    Write("message.zip", "an older file of the same name, replaced without a question");
+
+    Encrypt("message.zip", text, "Report.BIN");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("received"));
+    const CliRun run = Run({"decrypt", "message.zip", "--folder", "received"});
+
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out), text + "\n");
+    // Names travel in lower case.
+    EXPECT_EQ(Read("received/report.bin"), content);
+    EXPECT_TRUE(run.err.contains(Text(Entry::kDecryptedWithFile).toUtf8()));
+}
+
+TEST_F(CliTest, AppendedFileGoesIntoTheCurrentFolderWithoutFolderOption) {
+    Write("notes.txt", "appended notes");
+    Encrypt("message.zip", "see the notes", Path("notes.txt"));
+    ASSERT_TRUE(QFile::rename(Path("notes.txt"), Path("original.txt")));
+
+    const CliRun run = Run({"decrypt", "message.zip"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "see the notes\n");
+    EXPECT_EQ(Read("notes.txt"), "appended notes");
+}
+
+// The text may come from standard input or from a file, as bytes in UTF-8 or Windows-1252;
+// what decrypt prints is the text in UTF-8, with one line break at the end.
+TEST_F(CliTest, TextFromStandardInputAndFromTextFile) {
+    struct Case {
+        const char* name;
+        bool fromFile;
+        QByteArray bytes;
+        QByteArray printed;
+    } cases[] = {
+        {"stdin, lines", false, "line one\nline two\n", "line one\nline two\n"},
+        {"stdin, no final line break", false, "just this", "just this\n"},
+        {"file, UTF-8", true, "caf\xC3\xA9 \xE2\x82\xAC\n", "caf\xC3\xA9 \xE2\x82\xAC\n"},
+        {"file, Windows-1252", true, "caf\xE9 \x80\n", "caf\xC3\xA9 \xE2\x82\xAC\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList arguments{"encrypt", "-o", "message.zip"};
+        if (c.fromFile) {
+            Write("text.txt", c.bytes);
+            arguments << "--text-file"
+                      << "text.txt";
+        }
+        const CliRun encrypted = Run(arguments, c.fromFile ? QByteArray() : c.bytes);
+        ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err.toStdString();
+        const CliRun decrypted = Run({"decrypt", "message.zip"});
+        ASSERT_EQ(decrypted.exitCode, 0) << decrypted.err.toStdString();
+        EXPECT_EQ(decrypted.out, c.printed);
+    }
+}
+
+TEST_F(CliTest, HelpNamesEveryCommandKeySourceAndExitStatus) {
+    for (const QStringList& arguments :
+         {QStringList{"--help"}, QStringList{"help"}, QStringList{"decrypt", "x.zip", "-h"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CliRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        for (const char* word : {"encrypt", "decrypt", "checksum", "--text-file", "--append",
+                                 "--folder", "--force", "--key-file", "SEALPOST_KEY", "7  "})
+            EXPECT_TRUE(run.out.contains(word)) << word;
+    }
+}
+
+TEST_F(CliTest, ChecksumDependsOnlyOnTheSignificantCharacters) {
+    const QString expected = QString::number(KeyChecksum(kKey)) + "\n";
+    for (const QString& spelling : {kKey, QStringLiteral("  CORRECT Horse\tbattery   STAPLE "),
+                                    QStringLiteral("correcthorsebatterystaple")}) {
+        SCOPED_TRACE(spelling.toStdString());
+        QProcessEnvironment environment = env_;
+        environment.insert("SEALPOST_KEY", spelling);
+        const CliRun run = Run({"checksum"}, {}, &environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.out), expected);
+    }
+}
+
+TEST_F(CliTest, KeyFileComesBeforeTheEnvironmentAndGivesItsFirstLine) {
+    const QString other = QStringLiteral("a quite different key of ours");
+    Write("key.txt", other.toUtf8() + "\r\nsecond line is not part of the key\n");
+    const CliRun run = Run({"checksum", "--key-file", "key.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.out), QString::number(KeyChecksum(other)) + "\n");
+
+    // A message encrypted with the key file opens with the same key from the environment.
+    Write("key.txt", kKey.toUtf8());
+    ASSERT_EQ(Run({"encrypt", "-o", "m.zip", "--text", "hi", "--key-file", "key.txt"}).exitCode, 0);
+    EXPECT_EQ(Run({"decrypt", "m.zip"}).out, "hi\n");
+}
+
+// A message whose package carries a wrong digest, built as the encryption pipeline builds
+// one, through the same libraries: compressed, encrypted under the key, disguised.
+QByteArray MessageWithWrongDigest(const QString& work, const QByteArray& text,
+                                  const QByteArray& name, const QByteArray& content) {
+    QByteArray package;
+    EXPECT_EQ(PackageHeader(text, name, package), PackageBuild::Ok);
+    package += content + QByteArray(kPackageDigestChars, '0');
+    const QString plain = work + "/package", packed = work + "/packed", sealed = work + "/sealed";
+    QFile file(plain);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(package);
+    file.close();
+
+    Squeeze squeeze(ProgramFolder());
+    EXPECT_EQ(squeeze.alb(), 1);
+    EXPECT_EQ(squeeze.cf(plain, packed, 0), 0);
+    squeeze.dalb();
+    Tumbler tumbler(ProgramFolder());
+    EXPECT_NE(tumbler.allocate_buffers(), 0);
+    tumbler.operation_initialization(EngineKeyBytes(kKey), 1, int(QFileInfo(packed).size()), 0);
+    EXPECT_EQ(tumbler.encrypt_file(packed, sealed), 0);
+    tumbler.deallocate_buffers();
+
+    QFile ciphertext(sealed);
+    EXPECT_TRUE(ciphertext.open(QIODevice::ReadOnly));
+    const QByteArray body = ciphertext.readAll();
+    RandomSequence random(7);
+    return MakeZipDisguise(quint32(body.size()), random) + body;
+}
+
+TEST_F(CliTest, DigestMismatchStopsUnlessForced) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("work"));
+    Write("changed.zip",
+          MessageWithWrongDigest(Path("work"), "changed on the way", "data.bin", "appended data"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("received"));
+
+    const CliRun stopped = Run({"decrypt", "changed.zip", "--folder", "received"});
+    EXPECT_EQ(stopped.exitCode, 6);
+    EXPECT_TRUE(stopped.out.isEmpty());
+    EXPECT_TRUE(QDir(Path("received")).isEmpty());
+    EXPECT_TRUE(stopped.err.contains(Text(Entry::kCliForceHint).toUtf8()))
+        << stopped.err.toStdString();
+
+    const CliRun forced = Run({"decrypt", "changed.zip", "--folder", "received", "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_EQ(forced.out, "changed on the way\n");
+    EXPECT_EQ(Read("received/data.bin"), "appended data");
+}
+
+// Every kind of failure has its exit status, prints no text and says why on standard error.
+TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
+    Write("data.bin", RandomBytes(5000, 2));
+    Encrypt("good.zip", "a message with a file", "data.bin");
+    const QByteArray good = Read("good.zip");
+    Write("empty.bin", "");
+    Write("short.zip", good.left(10));
+    Write("prefix-only.zip", good.left(static_cast<unsigned char>(good[11])));
+
+    const char* key = "correct horse battery staple";
+    const QString tooLong(MaxTextboxChars + 1, QLatin1Char('a'));
+    // One case a line reads best as a table.
+    // clang-format off
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        const char* key; // SEALPOST_KEY; nullptr: not set
+        int status;
+        int entry; // what standard error must say; 0: not checked
+    } cases[] = {
+        {"no arguments", {}, key, 2, Entry::kCliUsage},
+        {"unknown command", {"seal"}, key, 2, Entry::kCliUnknownCommand},
+        {"unknown option", {"encrypt", "-o", "o.zip", "--textfile", "t"}, key, 2, Entry::kCliUnknownOption},
+        {"option of another command", {"encrypt", "-o", "o.zip", "--force"}, key, 2, Entry::kCliNotForCommand},
+        {"missing value", {"decrypt", "good.zip", "--folder"}, key, 2, Entry::kCliNeedsValue},
+        {"empty path", {"encrypt", "-o", "o.zip", "--text", "t", "--append", ""}, key, 2, Entry::kCliNeedsValue},
+        {"no output", {"encrypt", "--text", "t"}, key, 2, Entry::kCliNoOutput},
+        {"surplus argument", {"decrypt", "good.zip", "other.zip"}, key, 2, Entry::kCliUnexpectedArgument},
+        {"key on the command line", {"checksum", "--key", "correct horse battery"}, nullptr, 2, Entry::kCliKeyRefused},
+        {"key as --key=", {"decrypt", "good.zip", "--key=correct horse battery"}, nullptr, 2, Entry::kCliKeyRefused},
+        {"empty text", {"encrypt", "-o", "o.zip", "--text", "   "}, key, 2, Entry::kNoTextToEncrypt},
+        {"key too short", {"checksum"}, "fifteen chars!!", 3, Entry::kCliKeyRule},
+        {"key too long", {"checksum"}, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdefX", 3, Entry::kCliKeyRule},
+        {"no key and no terminal", {"decrypt", "good.zip"}, nullptr, 3, Entry::kCliNoTerminal},
+        {"unreadable key file", {"checksum", "--key-file", "absent.key"}, nullptr, 3, Entry::kCliKeyFileUnreadable},
+        {"wrong key", {"decrypt", "good.zip"}, "zzzzzzzzzzzzzzzzzzzzzz", 3, Entry::kWrongKey},
+        {"missing file to append", {"encrypt", "-o", "o.zip", "--text", "t", "--append", "absent"}, key, 4, Entry::kFileNotRead},
+        {"empty file to append", {"encrypt", "-o", "o.zip", "--text", "t", "--append", "empty.bin"}, key, 4, Entry::kFileEmpty},
+        {"text longer than the textbox", {"encrypt", "-o", "o.zip", "--text", tooLong}, key, 4, Entry::kTextboxLimit},
+        {"missing text file", {"encrypt", "-o", "o.zip", "--text-file", "absent.txt"}, key, 4, Entry::kCliTextFileUnreadable},
+        {"missing input", {"decrypt", "absent.zip"}, key, 4, Entry::kCannotReadInput},
+        {"input cut to 10 bytes", {"decrypt", "short.zip"}, key, 4, Entry::kNotAMessage},
+        {"input of the prefix alone", {"decrypt", "prefix-only.zip"}, key, 4, 0},
+        {"output folder missing", {"encrypt", "-o", "absent/o.zip", "--text", "t"}, key, 7, Entry::kCannotWriteFile},
+        {"appended-file folder missing", {"decrypt", "good.zip", "--folder", "absent"}, key, 7, Entry::kCannotWriteAppended},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = env_;
+        environment.remove("SEALPOST_KEY");
+        if (c.key != nullptr) environment.insert("SEALPOST_KEY", QString::fromUtf8(c.key));
+        const CliRun run = Run(c.arguments, QByteArray(), &environment);
+        EXPECT_EQ(run.exitCode, c.status) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        if (c.entry != 0) {
+            EXPECT_TRUE(run.err.contains(Text(c.entry).left(40).toUtf8())) << run.err.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(Path("o.zip")));
+    }
+    EXPECT_EQ(Read("good.zip"), good);
+}
+
+// Without its program text the tool cannot say anything else: it gives the loader's reason.
+TEST_F(CliTest, MissingProgramTextIsAnEngineFailure) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("program"));
+    for (const char* name : {"sealpost-cli", "libutilpack.so"})
+        ASSERT_TRUE(QFile::copy(ProgramFolder() + "/" + name, Path("program/") + name));
+    const CliRun run = RunCli({"--help"}, env_, dir_.path(), {}, Path("program/sealpost-cli"));
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_TRUE(run.err.contains(ProgramTextLoadMessage(-1, Path("program/slp.dat")).toUtf8()))
+        << run.err.toStdString();
+}
+
+TEST_F(CliTest, KeyPromptOnTerminalShowsNothingTyped) {
+    QProcessEnvironment environment = env_;
+    environment.remove("SEALPOST_KEY");
+    const QByteArray prompt = Text(Entry::kCliKeyPrompt).toUtf8();
+
+    // Typing mistakes are mended with Backspace and Ctrl-U before Enter.
+    const TerminalRun typed = RunCliOnTerminal({"checksum"}, environment, prompt,
+                                               "wrong\x15"
+                                               "correct horse battery stapx\x7F"
+                                               "le\r");
+    EXPECT_EQ(typed.exitCode, 0) << typed.screen.toStdString();
+    EXPECT_TRUE(typed.screen.contains(QByteArray::number(KeyChecksum(kKey))))
+        << typed.screen.toStdString();
+    EXPECT_FALSE(typed.screen.contains("horse")) << "the key was echoed";
+    EXPECT_TRUE(typed.echoRestored);
+
+    const TerminalRun cancelled = RunCliOnTerminal({"checksum"}, environment, prompt, "secr\x03");
+    EXPECT_EQ(cancelled.exitCode, 1) << cancelled.screen.toStdString();
+    EXPECT_TRUE(cancelled.screen.contains(Text(Entry::kCliKeyCancelled).toUtf8()));
+    EXPECT_TRUE(cancelled.echoRestored);
+}
+
+} // namespace
