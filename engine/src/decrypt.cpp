@@ -118,9 +118,9 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
     EngineState& s = state();
     if (!s.allocated) return kNotAllocated;
     InputFile in;
-    if (const std::int32_t opened = in.open(input_path); opened != 0) return opened;
     OutputFile out;
-    if (!out.open(output_path)) return kOutputOpen;
+    if (const std::int32_t opened = open_files(in, input_path, out, output_path); opened != 0)
+        return opened;
     Generators& g = s.gen;
     std::uint8_t* data = s.main_buffer.get();
     std::uint8_t* prefix = s.aux_buffer.get();

@@ -127,4 +127,12 @@ void OutputFile::remove() {
     regular_ = false;
 }
 
+std::int32_t open_files(InputFile& in, const char* input_path, OutputFile& out,
+                        const char* output_path) {
+    if (const std::int32_t opened = in.open(input_path); opened != 0) return opened;
+    if (out.open(output_path)) return 0;
+    in.close();
+    return -5;
+}
+
 } // namespace tumbler

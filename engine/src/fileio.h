@@ -63,4 +63,9 @@ class OutputFile {
     std::uint64_t written_ = 0;
 };
 
+// Opens the input, then creates or truncates the output (closing the input when that fails):
+// 0, or -3 / -4 for the input and -5 for the output.
+std::int32_t open_files(InputFile& in, const char* input_path, OutputFile& out,
+                        const char* output_path);
+
 } // namespace tumbler

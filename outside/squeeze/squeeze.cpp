@@ -1,6 +1,8 @@
 // The C interface of libsqueeze.so (see squeeze.h). Nothing may cross it as an exception.
 #include "squeeze.h"
 
+#include "UniqueFd.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -43,28 +45,6 @@ Contexts& State() {
     return contexts;
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now; false when the close reported an error (delayed write failures show here).
-    bool reset() {
-        const bool ok = fd_ < 0 || ::close(fd_) == 0;
-        fd_ = -1;
-        return ok;
-    }
-    void adopt(int fd) {
-        reset();
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
-
 // Reads up to length bytes, fewer only at the end of the file; -1 on error.
 ssize_t ReadFull(int fd, void* data, std::size_t length) {
     std::size_t done = 0;
@@ -96,7 +76,7 @@ class Source {
     int32_t open(const char* path) {
         if (path == nullptr || *path == '\0') return SQUEEZE_BAD_ARGUMENT;
         // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are read.
-        fd_.adopt(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        fd_ = outside::UniqueFd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (fd_.get() < 0 || ::fstat(fd_.get(), &info_) != 0 || !S_ISREG(info_.st_mode))
             return SQUEEZE_SOURCE_ERROR;
         return SQUEEZE_OK;
@@ -105,7 +85,7 @@ class Source {
     const struct stat& info() const { return info_; }
 
   private:
-    Fd fd_;
+    outside::UniqueFd fd_;
     struct stat info_ {};
 };
 
@@ -124,9 +104,9 @@ class Destination {
         path_ = path;
         // 1. Create it, or open what is there (a few tries if the name comes and goes).
         for (int attempt = 0; attempt < 3 && fd_.get() < 0; ++attempt) {
-            fd_.adopt(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            fd_ = outside::UniqueFd(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (fd_.get() >= 0 || errno != EEXIST) break;
-            fd_.adopt(::open(path, O_WRONLY | O_CLOEXEC));
+            fd_ = outside::UniqueFd(::open(path, O_WRONLY | O_CLOEXEC));
             if (fd_.get() < 0 && errno != ENOENT) break;
         }
         if (fd_.get() < 0 || ::fstat(fd_.get(), &info_) != 0)
@@ -145,7 +125,7 @@ class Destination {
     bool write(const void* data, std::size_t length) { return WriteAll(fd_.get(), data, length); }
 
     int32_t commit() {
-        if (!fd_.reset()) return SQUEEZE_DESTINATION_ERROR;
+        if (fd_.reset() != 0) return SQUEEZE_DESTINATION_ERROR;
         committed_ = true;
         return SQUEEZE_OK;
     }
@@ -171,7 +151,7 @@ class Destination {
         owned_ = false;
     }
 
-    Fd fd_;
+    outside::UniqueFd fd_;
     const char* path_ = nullptr;
     struct stat info_ {};
     bool regular_ = false;

@@ -1,5 +1,7 @@
 #include "fileops.h"
 
+#include "UniqueFd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -14,20 +16,6 @@ namespace utilpack {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 bool FillRandom(unsigned char* data, std::size_t length) {
     while (length > 0) {
@@ -79,7 +67,7 @@ OverwriteStatus OverwriteFile(const char* path, std::int32_t passes, std::int32_
     if (path == nullptr || *path == '\0' || passes < 1) return kOverwriteBadArgument;
 
     // 1. Open without following a link; O_NONBLOCK keeps a FIFO from stalling the open.
-    Fd fd(::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    outside::UniqueFd fd(::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.get() < 0) return errno == ENXIO ? kOverwriteNotRegular : kOverwriteCannotOpen;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return kOverwriteCannotOpen;

@@ -1,5 +1,6 @@
 #include "programtext.h"
 
+#include "UniqueFd.h"
 #include "utilpack.h"
 
 #include <algorithm>
@@ -18,20 +19,6 @@ namespace {
 // characters of two bytes each and a CR; anything longer is judged from its start.
 constexpr std::size_t kMaxKeptLine = 4096;
 constexpr std::size_t kReadChunk = 1 << 16;
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Codes that name a line: the missing and too-long ranges hold only 500 lines each.
 std::int32_t LimitedLineCode(std::int32_t base, std::int64_t line) {
@@ -184,7 +171,7 @@ std::int32_t ParseProgramTextLine(std::string_view line, std::int64_t lineNumber
 
 std::int32_t LoadProgramTextFile(const char* path, ProgramTexts& texts) {
     // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are read.
-    Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    outside::UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return UTILPACK_LT_CANNOT_OPEN;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return UTILPACK_LT_CANNOT_OPEN;

@@ -1,5 +1,6 @@
 #include "utilpack20.h"
 
+#include "UniqueFd.h"
 #include "randomness.h"
 
 #include <cerrno>
@@ -10,21 +11,6 @@
 
 namespace {
 
-// Closes the descriptor when it goes out of scope.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 constexpr std::size_t kChunk = 1 << 16;
 
 double MeasureFile(const char* path, int bins) {
@@ -32,7 +18,7 @@ double MeasureFile(const char* path, int bins) {
     if (!counter.valid() || path == nullptr) return -1.0;
 
     // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are measured.
-    Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    outside::UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return -1.0;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1.0;
