@@ -2,7 +2,9 @@
 // sizes that matter, determinism and what seed_value may change.
 #include "engine.h"
 #include "engine_support.h"
+#include "md5.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -107,4 +109,29 @@ TEST(Files, PathsLongerThanTheOldFixedFieldsWork) {
     ASSERT_EQ(run(true, folder + "/plain", folder + "/cipher", key), 0);
     ASSERT_EQ(run(false, folder + "/cipher", folder + "/back", key), 0);
     EXPECT_EQ(read_file(folder + "/back"), plain);
+}
+
+// Ciphertext is part of the format: these digests were taken from the straightforward
+// implementation of the cipher, so that no optimisation can change a single byte unnoticed.
+TEST(Files, CiphertextStaysByteForByteTheSame) {
+    struct Case {
+        const char* what;
+        Bytes plain;
+        const char* md5;
+    };
+    const Case cases[] = {
+        {"text, several blocks", text_bytes(60000, 21), "6f5c8c9de05f377621d8d1540319d483"},
+        {"random, several blocks", random_bytes(60000, 22), "1a4069f3cb81b0b80422e2d3d5ee9232"},
+        {"one byte", Bytes{0x41}, "29f2026efa651ee44cc538cac50555ec"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        write_file(dir.path("plain"), c.plain);
+        ASSERT_EQ(run(true, dir.path("plain"), dir.path("cipher"), make_key(77), 4242), 0);
+        const Bytes cipher = read_file(dir.path("cipher"));
+        const tumbler::Md5Digest digest = tumbler::md5(cipher.data(), cipher.size());
+        char hex[33];
+        for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[std::size_t(i)]);
+        EXPECT_STREQ(hex, c.md5) << c.what;
+    }
 }
