@@ -14,6 +14,7 @@ constexpr std::uint32_t kMaxStoredLength = 10232;
 constexpr std::uint32_t kDummyMarker = 32734; // stored length that marks a decoy record
 constexpr int kTableSize = 5003;              // LZW hash table slots
 constexpr int kMaxSubBlock = 400;
+constexpr std::size_t kPairBitWords = (4096u << 8) / 64;
 
 // Result codes of the file functions (documented in tumbler.h).
 enum Result : std::int32_t {
@@ -93,6 +94,8 @@ struct EngineState {
     std::unique_ptr<std::int32_t[]> code_table;
     std::unique_ptr<std::int32_t[]> prefix_table;
     std::unique_ptr<std::uint8_t[]> char_table;
+    // The encoder's presence bit of every (prefix code, byte) pair; all clear between blocks.
+    std::unique_ptr<std::uint64_t[]> pair_bits;
 
     // The block in hand.
     std::uint32_t n = 0;

@@ -2,6 +2,7 @@
 #include "engine.h"
 #include "md5.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -9,6 +10,21 @@ namespace tumbler {
 namespace {
 
 thread_local std::uint32_t filler_state = 1;
+
+// Remainders by the small divisors of the shuffles without a division instruction: for a
+// dividend below 2^16 and a divisor below 2^16, ((M * a) mod 2^32 * d) >> 32 with
+// M = floor((2^32 - 1) / d) + 1 is exactly a mod d (Lemire, Kaser and Kurz, 2019).
+constexpr std::uint32_t kMaxDivisor = kMaxSubBlock + 1;
+constexpr auto kModMagic = [] {
+    std::array<std::uint32_t, kMaxDivisor + 1> magic{};
+    for (std::uint32_t d = 1; d <= kMaxDivisor; ++d) magic[d] = 0xFFFFFFFFu / d + 1;
+    return magic;
+}();
+
+inline std::uint32_t mod_small(std::uint32_t a, std::uint32_t d) {
+    const std::uint32_t low = kModMagic[d] * a;
+    return std::uint32_t((std::uint64_t(low) * d) >> 32);
+}
 
 std::uint32_t load_le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -122,12 +138,15 @@ void rekey_subblock() {
         } while (taken);
     }
     const std::uint32_t total = p[0] + p[1] + p[2] + p[3] + p[4];
+    const std::uint8_t* starts[5];
+    std::size_t stretches[5];
     for (int k = 0; k < 5; ++k) {
-        const std::uint32_t start = p[k];
-        const std::uint32_t stretch = total - p[(k + 1) % 5];
-        const Md5Digest d = md5(s.interleave + start, stretch);
-        std::memcpy(s.digest_pool + 16 * k, d.data(), d.size());
+        starts[k] = s.interleave + p[k];
+        stretches[k] = total - p[(k + 1) % 5];
     }
+    Md5Digest digests[5];
+    md5_many(starts, stretches, 5, digests);
+    for (int k = 0; k < 5; ++k) std::memcpy(s.digest_pool + 16 * k, digests[k].data(), 16);
 
     s.subblock_length = g.B() % 201u + 200u;
     for (std::uint32_t i = 0; i < s.subblock_length; ++i)
@@ -141,7 +160,7 @@ void shuffle_subblock(std::uint8_t* data, std::uint32_t n) {
     for (std::uint32_t i = n - 1; i >= 1; --i) {
         const std::uint32_t high = g.B();
         const std::uint32_t r = high * 256u + g.A();
-        std::swap(data[i], data[r % (i + 1)]);
+        std::swap(data[i], data[mod_small(r, i + 1)]);
     }
     state().gen = g;
 }
@@ -154,7 +173,7 @@ void unshuffle_subblock(std::uint8_t* data, std::uint32_t n) {
     for (std::uint32_t k = 0; k + 1 < n; ++k) {
         const std::uint32_t high = g.B();
         const std::uint32_t r = high * 256u + g.A();
-        s.permutation[k] = r % (n - k);
+        s.permutation[k] = mod_small(r, n - k);
     }
     s.gen = g;
     for (std::uint32_t i = 1; i < n; ++i) std::swap(data[i], data[s.permutation[n - 1 - i]]);

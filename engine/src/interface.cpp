@@ -29,8 +29,9 @@ bool allocate_buffers() {
     s.code_table = zeroed<std::int32_t>(kTableSize);
     s.prefix_table = zeroed<std::int32_t>(kTableSize);
     s.char_table = zeroed<std::uint8_t>(kTableSize);
+    s.pair_bits = zeroed<std::uint64_t>(kPairBitWords);
     if (s.main_buffer && s.aux_buffer && s.mask_buffer && s.code_table && s.prefix_table &&
-        s.char_table)
+        s.char_table && s.pair_bits)
         return true;
     deallocate_buffers();
     return false;
@@ -44,6 +45,7 @@ void deallocate_buffers() {
     wipe(s.code_table, kTableSize);
     wipe(s.prefix_table, kTableSize);
     wipe(s.char_table, kTableSize);
+    wipe(s.pair_bits, kPairBitWords);
     s.allocated = false;
 }
 

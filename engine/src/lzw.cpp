@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint32_t kStackSize = 4096;
 constexpr int kMaxChainLinks = 4094;
+constexpr int kMaxCodes = 4096 - 256; // new codes of the widest dictionary
 
 struct Width {
     explicit Width(int w) : bits(w), shift(w - 8), end_code((1 << w) - 1), max_code((1 << w) - 2) {}
@@ -72,7 +73,13 @@ struct Dictionary {
     std::int32_t* code;
     std::int32_t* prefix;
     std::uint8_t* character;
+    std::uint64_t* present; // one bit per (prefix code, byte) pair in the dictionary
     int shift;
+
+    static std::uint32_t pair(int prefix_code, std::uint8_t byte) {
+        return std::uint32_t(prefix_code) << 8 | byte;
+    }
+    bool contains(std::uint32_t key) const { return (present[key >> 6] >> (key & 63)) & 1; }
 
     int find_slot(int prefix_code, std::uint8_t byte) const {
         int index = (int(byte) << shift) ^ prefix_code;
@@ -84,6 +91,17 @@ struct Dictionary {
             index -= step;
             if (index < 0) index += kTableSize;
         }
+    }
+
+    // For a pair known to be absent, find_slot's answer is the first empty slot it probes.
+    int find_empty_slot(int prefix_code, std::uint8_t byte) const {
+        int index = (int(byte) << shift) ^ prefix_code;
+        const int step = index == 0 ? 1 : kTableSize - index;
+        while (code[index] != -1) {
+            index -= step;
+            if (index < 0) index += kTableSize;
+        }
+        return index;
     }
 };
 
@@ -164,35 +182,48 @@ long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std:
     EngineState& s = state();
     const Width w(width);
     const Dictionary dictionary{s.code_table.get(), s.prefix_table.get(), s.char_table.get(),
-                                w.shift};
+                                s.pair_bits.get(), w.shift};
     CodeWriter writer{out, width};
     int next_code = 256;
     std::fill_n(dictionary.code, kTableSize, -1);
+    // The pairs added, so that their presence bits can be cleared again at the end.
+    std::uint32_t added[kMaxCodes];
+    int added_count = 0;
+    const auto finish = [&](long result) {
+        for (int i = 0; i < added_count; ++i)
+            dictionary.present[added[i] >> 6] &= ~(std::uint64_t(1) << (added[i] & 63));
+        return result;
+    };
 
     int string = in[0];
     for (std::uint32_t position = 1; position != n; ++position) {
         const std::uint8_t byte = in[position];
-        const int slot = dictionary.find_slot(string, byte);
-        if (dictionary.code[slot] != -1) {
-            string = dictionary.code[slot];
+        // Most pairs are new; the presence bit spares them the probing, which decides only
+        // where a pair is stored, never which codes are written.
+        const std::uint32_t key = Dictionary::pair(string, byte);
+        if (dictionary.contains(key)) {
+            string = dictionary.code[dictionary.find_slot(string, byte)];
             continue;
         }
         if (next_code <= w.max_code) {
+            const int slot = dictionary.find_empty_slot(string, byte);
             dictionary.code[slot] = next_code++;
             dictionary.prefix[slot] = string;
             dictionary.character[slot] = byte;
+            dictionary.present[key >> 6] |= std::uint64_t(1) << (key & 63);
+            added[added_count++] = key;
         }
         // The coder's rule fails at equality only, or at the end when fewer than three bytes
         // remain; output never shrinks, so stopping as soon as either is certain is the same.
-        if (writer.count + 3 > limit) return -1;
+        if (writer.count + 3 > limit) return finish(-1);
         writer.put(std::uint32_t(string));
         string = byte;
     }
-    if (writer.count + 3 > limit) return -1;
+    if (writer.count + 3 > limit) return finish(-1);
     writer.put(std::uint32_t(string));
     writer.put(std::uint32_t(w.end_code));
     writer.put(0);
-    return long(writer.count);
+    return finish(long(writer.count));
 }
 
 std::uint32_t lzw_compress_block(std::uint32_t n, int width) {

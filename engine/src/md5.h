@@ -25,4 +25,9 @@ class Md5 {
 
 Md5Digest md5(const std::uint8_t* data, std::size_t length);
 
+// The digests of count messages, the same as md5() of each; side by side where the
+// processor allows.
+void md5_many(const std::uint8_t* const* data, const std::size_t* lengths, int count,
+              Md5Digest* out);
+
 } // namespace tumbler

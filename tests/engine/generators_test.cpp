@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <random>
 #include <vector>
 
 using namespace tumbler;
@@ -131,5 +132,28 @@ TEST(KeySchedule, SubBlockLengthsStayWithinTheirRange) {
         ASSERT_LE(state().subblock_length, 400u);
         state().subblock_counter = k + 1;
         rekey_subblock();
+    }
+}
+
+TEST(Md5, ManyAtOnceMatchOneAtATime) {
+    std::mt19937 rng(3);
+    std::vector<std::uint8_t> area(1200);
+    for (auto& byte : area) byte = std::uint8_t(rng());
+    // Counts up to and beyond the side-by-side width; lengths across block and padding edges.
+    for (int count : {1, 5, 8, 9}) {
+        for (std::size_t base : {0u, 55u, 56u, 63u, 64u, 119u, 315u, 430u, 500u}) {
+            std::vector<const std::uint8_t*> starts;
+            std::vector<std::size_t> lengths;
+            for (int k = 0; k < count; ++k) {
+                starts.push_back(area.data() + k * 7);
+                lengths.push_back(base + std::size_t(k * 13 % 50));
+            }
+            std::vector<Md5Digest> many(static_cast<std::size_t>(count));
+            md5_many(starts.data(), lengths.data(), count, many.data());
+            for (int k = 0; k < count; ++k)
+                EXPECT_EQ(many[std::size_t(k)],
+                          md5(starts[std::size_t(k)], lengths[std::size_t(k)]))
+                    << count << " messages, length " << lengths[std::size_t(k)];
+        }
     }
 }
