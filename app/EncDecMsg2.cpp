@@ -1,6 +1,5 @@
 #include "EncDecMsg2.h"
 
-#include "../outside/squeeze/squeeze.h"
 #include "CodePage.h"
 #include "FileProc.h"
 #include "Language.h"
@@ -18,6 +17,7 @@
 #include "outside/Squeeze.h"
 #include "outside/Tumbler.h"
 #include "outside/Utilpack.h"
+#include "squeeze.h"
 
 #include <QFileInfo>
 #include <QLocale>

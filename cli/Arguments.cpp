@@ -50,10 +50,10 @@ unsigned CommandBit(Command command) {
 }
 
 const OptionSpec* FindOption(const QString& name) {
-    for (const OptionSpec& spec : kOptions)
-        if (name == QLatin1String(spec.longName) ||
-            (*spec.shortName != '\0' && name == QLatin1String(spec.shortName)))
-            return &spec;
+    for (const OptionSpec& option : kOptions)
+        if (name == QLatin1String(option.longName) ||
+            (*option.shortName != '\0' && name == QLatin1String(option.shortName)))
+            return &option;
     return nullptr;
 }
 
@@ -141,29 +141,29 @@ class Parser {
         // "--name=value" for long names; short names take their value from the next word.
         const qsizetype equals = word.startsWith(QLatin1String("--")) ? word.indexOf('=') : -1;
         const QString name = equals < 0 ? word : word.left(equals);
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr) return Refuse(Entry::kCliUnknownOption, word);
-        if ((spec->commands & CommandBit(result_.arguments.command)) == 0)
+        const OptionSpec* option = FindOption(name);
+        if (option == nullptr) return Refuse(Entry::kCliUnknownOption, word);
+        if ((option->commands & CommandBit(result_.arguments.command)) == 0)
             return Refuse(Entry::kCliNotForCommand, name);
-        if (seen_.contains(QLatin1String(spec->longName)))
+        if (seen_.contains(QLatin1String(option->longName)))
             return Refuse(Entry::kCliGivenTwice, name);
-        seen_.insert(QLatin1String(spec->longName));
+        seen_.insert(QLatin1String(option->longName));
 
         CliArguments& a = result_.arguments;
-        if (spec->given != nullptr) a.*(spec->given) = true;
-        if (spec->value == nullptr) {
+        if (option->given != nullptr) a.*(option->given) = true;
+        if (option->value == nullptr) {
             if (equals >= 0) return Refuse(Entry::kCliTakesNoValue, name);
             return true;
         }
         if (equals >= 0) {
-            a.*(spec->value) = word.mid(equals + 1);
+            a.*(option->value) = word.mid(equals + 1);
         } else if (i + 1 < words_.size()) {
-            a.*(spec->value) = words_[++i];
+            a.*(option->value) = words_[++i];
         } else {
             return Refuse(Entry::kCliNeedsValue, name);
         }
         // An empty path ("$UNSET") would silently mean "none": refuse it like a missing one.
-        if (!spec->emptyAllowed && (a.*(spec->value)).isEmpty())
+        if (!option->emptyAllowed && (a.*(option->value)).isEmpty())
             return Refuse(Entry::kCliNeedsValue, name);
         return true;
     }

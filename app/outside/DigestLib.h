@@ -1,8 +1,8 @@
 // Binding of libdigestlib.so: MD5 with a context record owned by the caller.
 #pragma once
 
-#include "../../outside/digestlib/digestlib.h"
 #include "SharedLibrary.h"
+#include "digestlib.h"
 
 #include <QByteArray>
 
