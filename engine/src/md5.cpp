@@ -6,19 +6,8 @@
 namespace tumbler {
 namespace {
 
-constexpr std::uint32_t kSine[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+using md5_rounds::kShift;
+using md5_rounds::kSine;
 
 inline std::uint32_t rotl(std::uint32_t x, int c) {
     return (x << c) | (x >> (32 - c));
@@ -54,15 +43,15 @@ void Md5::transform(const std::uint8_t block[64]) {
 #define R4(a, b, c, d, i) MD5_STEP(MD5_I, a, b, c, d, m[(7 * (i)) & 15], kSine[(i)], kShift[(i)])
 #define FOUR(R, i) R(a, b, c, d, i) R(d, a, b, c, i + 1) R(c, d, a, b, i + 2) R(b, c, d, a, i + 3)
     FOUR(R1, 0)
-    FOUR(R1, 4) FOUR(R1, 8) FOUR(R1, 12) FOUR(R2, 16) FOUR(R2, 20) FOUR(R2, 24) FOUR(R2, 28)
-        FOUR(R3, 32) FOUR(R3, 36) FOUR(R3, 40) FOUR(R3, 44) FOUR(R4, 48) FOUR(R4, 52) FOUR(R4, 56)
-            FOUR(R4, 60)
+    FOUR(R1, 4)
+    FOUR(R1, 8) FOUR(R1, 12) FOUR(R2, 16) FOUR(R2, 20) FOUR(R2, 24) FOUR(R2, 28) FOUR(R3, 32)
+        FOUR(R3, 36) FOUR(R3, 40) FOUR(R3, 44) FOUR(R4, 48) FOUR(R4, 52) FOUR(R4, 56) FOUR(R4, 60)
 #undef FOUR
 #undef R1
 #undef R2
 #undef R3
 #undef R4
-                state_[0] += a;
+            state_[0] += a;
     state_[1] += b;
     state_[2] += c;
     state_[3] += d;
