@@ -33,13 +33,6 @@ constexpr int kOverwritePasses = 1000;
 constexpr int kFillerShortest = 20000;
 constexpr int kFillerLongest = 50000;
 
-QString TrimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start] == QLatin1Char(' ')) ++start;
-    while (end > start && text[end - 1] == QLatin1Char(' ')) --end;
-    return text.mid(start, end - start);
-}
-
 qint64 FileSize(const QString& path) {
     return QFileInfo(path).size();
 }

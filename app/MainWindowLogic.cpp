@@ -3,6 +3,7 @@
 #include "FileProc.h"
 #include "Language.h"
 #include "MainWindowModel.h"
+#include "StrProc.h"
 #include "TextEntries.h"
 #include "UserDialogs.h"
 
@@ -19,14 +20,6 @@ qint64 KilobytesRoundedUp(qint64 n) {
 
 QString Grouped(qint64 n) {
     return QLocale::system().toString(n);
-}
-
-// Trims blanks only, as the window's own trimming does.
-QString TrimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start] == QLatin1Char(' ')) ++start;
-    while (end > start && text[end - 1] == QLatin1Char(' ')) --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace

@@ -8,3 +8,10 @@ QString FileNameOfPath(const QString& path, bool lowerCase) {
     const QString name = path.mid(slash + 1);
     return lowerCase ? LowerFileName(name) : name;
 }
+
+QString TrimBlanks(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && text[start] == QLatin1Char(' ')) ++start;
+    while (end > start && text[end - 1] == QLatin1Char(' ')) --end;
+    return text.mid(start, end - start);
+}

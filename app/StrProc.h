@@ -6,3 +6,7 @@
 // The part of path after its last "/", lower-cased with LowerFileName when lowerCase is set;
 // "" when path holds no "/".
 QString FileNameOfPath(const QString& path, bool lowerCase);
+
+// The text without the blanks at its start and end; other white space is kept, as the
+// window's own trimming keeps it.
+QString TrimBlanks(const QString& text);

@@ -17,14 +17,7 @@ namespace {
 const QByteArray kText("The shipment arrives on Tuesday.");
 const QByteArray kContent("A file that travels with the message.\n");
 
-enum class Libraries { Real, FakeSqueeze, FakeTumbler };
 enum class Input { Message, Missing, PrefixOnly };
-
-struct FaultPlan {
-    Op op;
-    const char* pathPart;
-    int error;
-};
 
 struct DecryptStop {
     const char* name;
@@ -147,9 +140,7 @@ TEST_P(DecryptStops, ReportAndUnpackNothing) {
         const QByteArray file = ReadBytes(input());
         WriteBytes(input(), file.left(static_cast<unsigned char>(file[11])));
     }
-    LibraryFolders folders;
-    if (row.libraries == Libraries::FakeSqueeze) folders.squeeze = FakeLibraryFolder();
-    if (row.libraries == Libraries::FakeTumbler) folders.tumbler = FakeLibraryFolder();
+    const LibraryFolders folders = FoldersFor(row.libraries);
     Rebuild(folders,
             row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
     std::optional<ScopedEnv> setting;

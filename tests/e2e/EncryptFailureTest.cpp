@@ -17,14 +17,6 @@ namespace {
 
 const QString kMessage = QStringLiteral("Meet at the usual place at six.");
 
-enum class Libraries { Real, FakeSqueeze, FakeTumbler };
-
-struct FaultPlan {
-    Op op;
-    const char* pathPart;
-    int error;
-};
-
 struct EncryptStop {
     const char* name;
     Libraries libraries = Libraries::Real;
@@ -133,9 +125,7 @@ class EncryptRefusal : public PipelineTest {
 
 TEST_P(EncryptStops, ReportAndKeepTheEarlierOutput) {
     const EncryptStop& row = GetParam();
-    LibraryFolders folders;
-    if (row.libraries == Libraries::FakeSqueeze) folders.squeeze = FakeLibraryFolder();
-    if (row.libraries == Libraries::FakeTumbler) folders.tumbler = FakeLibraryFolder();
+    const LibraryFolders folders = FoldersFor(row.libraries);
     Rebuild(folders,
             row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
     std::optional<ScopedEnv> setting;

@@ -189,4 +189,11 @@ QByteArray ReadBytes(const QString& path) {
     return file.readAll();
 }
 
+LibraryFolders FoldersFor(Libraries libraries) {
+    LibraryFolders folders;
+    if (libraries == Libraries::FakeSqueeze) folders.squeeze = FakeLibraryFolder();
+    if (libraries == Libraries::FakeTumbler) folders.tumbler = FakeLibraryFolder();
+    return folders;
+}
+
 } // namespace e2e

@@ -37,6 +37,17 @@ struct LibraryFolders {
     QString tumbler = ProgramFolder();
 };
 
+// Which library a failure row replaces with its stand-in.
+enum class Libraries { Real, FakeSqueeze, FakeTumbler };
+LibraryFolders FoldersFor(Libraries libraries);
+
+// An I/O fault of a failure row: operation, a piece of the path, the error.
+struct FaultPlan {
+    Op op;
+    const char* pathPart;
+    int error;
+};
+
 // Sets an environment variable for a scope (the stand-in engine reads its orders there).
 class ScopedEnv {
   public:
