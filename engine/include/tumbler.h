@@ -15,25 +15,31 @@
  * Ciphertext is byte-identical with every other implementation of the Tumbler cipher:
  * the same key, input and seed_value give the same file.
  *
- * Result codes of encrypt_file and decrypt_file (0 is success):
+ * Result codes of encrypt_file and decrypt_file (0 is success), with the output file
+ * that each leaves behind:
  *
- *   code   function  meaning                                          output file afterwards
- *   -3     both      input file does not exist                        not written
- *   -4     both      input cannot be opened for another reason        not written
- *   -5     both      output cannot be created or opened               not written
- *   -6     encrypt   read error on the input                          deleted
- *   -6     decrypt   read error on the input                          deleted (partial output
- * looked random or was empty) -7     encrypt   write error other than a full device, or forcing
- * data to disk failed                      deleted -7     decrypt   write or flush error deleted
- * (as for -6) -8     decrypt   a record's hidden length is above 10232 (wrong key or damaged file)
- * deleted (as for -6) -9     encrypt   the device is full                               deleted -16
- * decrypt   read error on the input                          partial output kept (not
- * random-looking) -17    decrypt   write or flush error                             partial output
- * kept -18    decrypt   a record's hidden length is above 10232          partial output kept
- *   -21..-29 decrypt 1 to 9 bad blocks (-20 - count); decryption
- *                    stops at the ninth                               kept, bad blocks between
- * markers -100   decrypt   the file was written in dummy mode               deleted if empty or
- * random-looking -101   both      called without allocate_buffers                  not written
+ *   code      function  meaning                                   output file afterwards
+ *   -3        both      input file does not exist                 not written
+ *   -4        both      input cannot be opened for another reason not written
+ *   -5        both      output cannot be created or opened        not written
+ *   -6        encrypt   read error on the input                   deleted
+ *   -6        decrypt   read error on the input                   deleted (the partial output
+ *                                                                 was empty or looked random)
+ *   -7        encrypt   write error other than a full device,     deleted
+ *                       or forcing the data to disk failed
+ *   -7        decrypt   write or flush error                      deleted (as for -6)
+ *   -8        decrypt   a record's hidden length is above 10232   deleted (as for -6)
+ *                       (wrong key or damaged file)
+ *   -9        encrypt   the device is full                        deleted
+ *   -16       decrypt   read error on the input                   partial output kept
+ *                                                                 (it did not look random)
+ *   -17       decrypt   write or flush error                      partial output kept
+ *   -18       decrypt   a record's hidden length is above 10232   partial output kept
+ *   -21..-29  decrypt   1 to 9 bad blocks (-20 - count);          kept, each bad block
+ *                       decryption stops at the ninth             between markers
+ *   -100      decrypt   the file was written in dummy mode        deleted if empty or
+ *                                                                 random-looking
+ *   -101      both      called without allocate_buffers           not written
  *
  * "Deleted" only ever removes the regular file that the call itself created or truncated;
  * an output that is a device or any other kind of file is never removed.
