@@ -165,13 +165,7 @@ TEST_P(DecryptStops, ReportAndUnpackNothing) {
     ExpectPrivateTempFolders();
     EXPECT_FALSE(h->model.Frame1.visible);
 
-    // The window is back, in decrypt mode.
-    EXPECT_EQ(h->model.txbQuickKey.text, keyBox);
-    EXPECT_EQ(h->model.quickKeyStyle, KeyBoxStyle{});
-    EXPECT_TRUE(h->model.cmdDecryptMessage.enabled);
-    EXPECT_TRUE(h->model.cmdQuit.enabled);
-    EXPECT_FALSE(h->model.cmdEncryptMessage.enabled);
-    EXPECT_FALSE(h->model.cmdViewCiphertext.enabled);
+    ExpectWindowReady(Mode::Decrypt, keyBox);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStop, DecryptStops, ::testing::ValuesIn(kDecryptStops),

@@ -166,12 +166,7 @@ TEST_P(EncryptStops, ReportAndKeepTheEarlierOutput) {
 
     // The window is as it was before the click, apart from the disabled decrypt button.
     EXPECT_EQ(h->model.txbText.text, kMessage);
-    EXPECT_EQ(h->model.txbQuickKey.text, keyBox);
-    EXPECT_EQ(h->model.quickKeyStyle, KeyBoxStyle{});
-    EXPECT_TRUE(h->model.cmdEncryptMessage.enabled);
-    EXPECT_TRUE(h->model.cmdQuit.enabled);
-    EXPECT_FALSE(h->model.cmdDecryptMessage.enabled);
-    EXPECT_FALSE(h->model.cmdViewCiphertext.enabled);
+    ExpectWindowReady(Mode::Encrypt, keyBox);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStop, EncryptStops, ::testing::ValuesIn(kEncryptStops),

@@ -98,6 +98,16 @@ void PipelineTest::ExpectPrivateTempFolders() const {
     }
 }
 
+void PipelineTest::ExpectWindowReady(Mode mode, const QString& keyBox) const {
+    const MainWindowModel& m = h->model;
+    EXPECT_EQ(m.txbQuickKey.text, keyBox);
+    EXPECT_EQ(m.quickKeyStyle, KeyBoxStyle{});
+    EXPECT_EQ(m.cmdEncryptMessage.enabled, mode == Mode::Encrypt);
+    EXPECT_EQ(m.cmdDecryptMessage.enabled, mode == Mode::Decrypt);
+    EXPECT_TRUE(m.cmdQuit.enabled);
+    EXPECT_FALSE(m.cmdViewCiphertext.enabled);
+}
+
 QStringList PipelineTest::FilesBelow(const QString& folder) {
     QStringList found;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,

@@ -111,6 +111,11 @@ class PipelineTest : public ::testing::Test {
     // Temporary folders a stopped run leaves until the next run are readable by the owner only.
     void ExpectPrivateTempFolders() const;
 
+    // The window after a stopped run: the key box shows keyBox in its usual look, and only
+    // the mode's own button and Quit can be pressed.
+    enum class Mode { Encrypt, Decrypt };
+    void ExpectWindowReady(Mode mode, const QString& keyBox) const;
+
     // Every file (not folder) below folder, relative to it, hidden ones included.
     static QStringList FilesBelow(const QString& folder);
 
