@@ -16,11 +16,12 @@
 
 namespace {
 
-// Level 9: on a 2.1 MB message package (60 KB of text, 1 MB of text-like data, 1 MB of
-// random or executable bytes) it beats gzip -9 by 2.5 to 10 % and needs 24 to 38 ms here.
-// Levels 10 to 12 gain under 1 % for half as much time again; from level 13 on the time
-// passes 100 ms. Levels below 5 do not reach gzip -9.
-constexpr int kLevel = 9;
+// Level 10: the lowest level that is at least as good as gzip -9 on every largest message
+// package that bench/compare_squeeze.sh tries (text with a text-like, a random or a half
+// machine-code file: 0.93 to 1.00 of gzip's size) while staying under 100 ms here (25 to
+// 75 ms). Level 9 falls 0.4 % behind gzip on the text-like package; from level 11 on the
+// time passes 100 ms.
+constexpr int kLevel = 10;
 // Frames whose window exceeds 128 MiB are refused when expanding.
 constexpr int kWindowLogMax = 27;
 constexpr std::uint32_t kFrameMagic = 0xFD2FB528u;
