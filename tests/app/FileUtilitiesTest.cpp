@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,9 +55,15 @@ class FileUtilitiesTest : public ::testing::Test {
 // --- NewTempFileName -------------------------------------------------------------------------
 
 struct TempNameCase {
+    const char* label;
     const char* folderSuffix;
     const char* extension;
 };
+
+// Failure output shows the row by its name, not its bytes.
+void PrintTo(const TempNameCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class NewTempFileNameTest : public FileUtilitiesTest,
                             public ::testing::WithParamInterface<TempNameCase> {
@@ -74,8 +81,10 @@ TEST_P(NewTempFileNameTest, TakesTheFirstFreeNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderAndExtensionForms, NewTempFileNameTest,
-                         ::testing::Values(TempNameCase{"", "plt"}, TempNameCase{"/", ".plt"},
-                                           TempNameCase{"//", "plt"}));
+                         ::testing::Values(TempNameCase{"BareFolder", "", "plt"},
+                                           TempNameCase{"SeparatorAndDot", "/", ".plt"},
+                                           TempNameCase{"DoubledSeparator", "//", "plt"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FileUtilitiesTest, NewTempFileNameReportsAMissingFolder) {
     Utilpack utilpack;
@@ -173,9 +182,14 @@ TEST_F(FileUtilitiesTest, TheBaseFolderIsNeverRemoved) {
 // --- Whole files ------------------------------------------------------------------------------
 
 struct ReadLimitCase {
+    const char* label;
     qint64 limit;
     QByteArray expected;
 };
+
+void PrintTo(const ReadLimitCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ReadFileToStringTest : public FileUtilitiesTest,
                              public ::testing::WithParamInterface<ReadLimitCase> {};
@@ -190,11 +204,12 @@ TEST_P(ReadFileToStringTest, ReadsUpToTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ReadFileToStringTest,
-                         ::testing::Values(ReadLimitCase{0, "0123456789"},
-                                           ReadLimitCase{-1, "0123456789"},
-                                           ReadLimitCase{4, "0123"},
-                                           ReadLimitCase{10, "0123456789"},
-                                           ReadLimitCase{11, "0123456789"}));
+                         ::testing::Values(ReadLimitCase{"ZeroMeansAll", 0, "0123456789"},
+                                           ReadLimitCase{"NegativeMeansAll", -1, "0123456789"},
+                                           ReadLimitCase{"BelowTheSize", 4, "0123"},
+                                           ReadLimitCase{"TheSize", 10, "0123456789"},
+                                           ReadLimitCase{"AboveTheSize", 11, "0123456789"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FileUtilitiesTest, ReadFileToStringFailureLeavesTheDataAlone) {
     for (const QString& path : {pathOf("missing"), folder()}) {
@@ -242,6 +257,10 @@ struct TextLinesCase {
     QByteArray expected;
     int count;
 };
+
+void PrintTo(const TextLinesCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ReadTextLinesTest : public FileUtilitiesTest,
                           public ::testing::WithParamInterface<TextLinesCase> {};
