@@ -10,8 +10,10 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "not root: the ordinary test run covers $filter"
     exit 77
 fi
-uid=$(id -u nobody)
-gid=$(id -g nobody)
+if ! uid=$(id -u nobody 2>/dev/null) || ! gid=$(id -g nobody) || ! command -v setpriv >/dev/null; then
+    echo "no user nobody or no setpriv to become it"
+    exit 77
+fi
 
 # The program folder may lie where nobody cannot reach (under /root): run a copy of what the
 # test needs, the program beside the libraries and program text it loads from its own folder.
