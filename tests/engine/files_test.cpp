@@ -4,6 +4,7 @@
 #include "engine_support.h"
 #include "md5.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
@@ -15,13 +16,32 @@ namespace {
 
 // One file operation in the order the program performs it.
 int run(bool encrypting, const std::string& in, const std::string& out, const Key& key,
-        std::int32_t seed_value = 1000) {
+        std::int32_t seed_value = 1000, std::int32_t dummy = 0) {
     EXPECT_TRUE(tumbler::allocate_buffers());
-    tumbler::operation_initialization(key.data(), encrypting ? 1 : 0, seed_value, 0);
+    tumbler::operation_initialization(key.data(), encrypting ? 1 : 0, seed_value, dummy);
     const int result = encrypting ? tumbler::encrypt_file(in.c_str(), out.c_str())
                                   : tumbler::decrypt_file(in.c_str(), out.c_str());
     tumbler::deallocate_buffers();
     return result;
+}
+
+std::string md5_hex(const Bytes& data) {
+    const tumbler::Md5Digest digest = tumbler::md5(data.data(), data.size());
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[std::size_t(i)]);
+    return hex;
+}
+
+// n letters from the first alphabet_size of a..z, picked by the classic ANSI C LCG: easy to
+// produce in any language, and it compresses into well-filled dictionaries.
+Bytes lcg_letters(std::size_t n, std::uint32_t alphabet_size) {
+    Bytes out(n);
+    std::uint32_t x = 1;
+    for (auto& byte : out) {
+        x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
+        byte = std::uint8_t('a' + (x >> 16) % alphabet_size);
+    }
+    return out;
 }
 
 } // namespace
@@ -129,9 +149,39 @@ TEST(Files, CiphertextStaysByteForByteTheSame) {
         write_file(dir.path("plain"), c.plain);
         ASSERT_EQ(run(true, dir.path("plain"), dir.path("cipher"), make_key(77), 4242), 0);
         const Bytes cipher = read_file(dir.path("cipher"));
-        const tumbler::Md5Digest digest = tumbler::md5(cipher.data(), cipher.size());
-        char hex[33];
-        for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[std::size_t(i)]);
-        EXPECT_STREQ(hex, c.md5) << c.what;
+        EXPECT_EQ(md5_hex(cipher), c.md5) << c.what;
+    }
+}
+
+// Vectors computed by a second implementation of the cipher, written independently from the
+// same description (a slow one in another language): they agree with this engine on decoy
+// records, on blocks that compress into full dictionaries, and on zeros.
+TEST(Files, CiphertextMatchesAnIndependentImplementation) {
+    struct Case {
+        const char* what;
+        Bytes plain;
+        std::int32_t seed_value;
+        std::int32_t dummy;
+        std::size_t size;
+        const char* md5;
+    };
+    const Case cases[] = {
+        {"sixteen letters", lcg_letters(40000, 16), 4242, 0, 27517,
+         "d9c1107d78508e2a2e83cbefc6cc88dc"},
+        {"all zeros", Bytes(25000, 0), 0, 0, 1820, "bc8a7a866490a1ab43a8011f6a0665a0"},
+        {"decoy records", lcg_letters(12000, 16), 7, 1, 11311, "990003afb7914212b0e29266b6c4a8ee"},
+    };
+    const char text[] = "Sealpost test vector key: 0123456789 abcdefghijklmnopqrstuvwxyz!";
+    static_assert(sizeof text - 1 == 64);
+    Key key;
+    std::copy_n(text, 64, key.begin());
+    TempDir dir;
+    for (const Case& c : cases) {
+        write_file(dir.path("plain"), c.plain);
+        ASSERT_EQ(run(true, dir.path("plain"), dir.path("cipher"), key, c.seed_value, c.dummy), 0)
+            << c.what;
+        const Bytes cipher = read_file(dir.path("cipher"));
+        EXPECT_EQ(cipher.size(), c.size) << c.what;
+        EXPECT_EQ(md5_hex(cipher), c.md5) << c.what;
     }
 }
