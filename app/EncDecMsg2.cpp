@@ -25,6 +25,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -119,17 +120,22 @@ class StagedOutput {
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
 
-    // Creates an empty file of a fresh name in the output's folder; the failure text on error.
+    // Creates an empty file of a fresh name in the output's folder, with the permissions of
+    // the file it will replace; the failure text on error. The name does not grow with the
+    // output's name, which may already be as long as the system allows.
     QString Create() {
-        const QFileInfo info(final_);
+        const QString folder = QFileInfo(final_).absolutePath();
+        struct stat earlier {};
+        const bool replacing = ::stat(QFile::encodeName(final_).constData(), &earlier) == 0 &&
+                               S_ISREG(earlier.st_mode);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QString candidate =
-                info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                QStringLiteral(".part-%1")
-                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+                folder + QStringLiteral("/.sealpost-%1.part")
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             const int fd = ::open(QFile::encodeName(candidate).constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
+                if (replacing) (void)::fchmod(fd, earlier.st_mode & 07777);
                 ::close(fd);
                 staged_ = candidate;
                 return QString();

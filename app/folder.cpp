@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,6 +54,16 @@ void RemoveContents(int folderFd) {
     }
 }
 
+// With every number taken (anyone may plant 999 names in a shared /tmp), a private folder of
+// a random name, so that plaintext never lands in the shared base folder itself.
+QString MakeRandomFolder(const QString& baseFolder) {
+    if (baseFolder.isEmpty()) return QString();
+    QByteArray pattern =
+        NativePath(WithoutTrailingSlashes(baseFolder) + QStringLiteral("/temp_slp-XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr) return QString();
+    return QFile::decodeName(pattern) + u'/';
+}
+
 } // namespace
 
 bool FolderExists(const QString& path) {
@@ -96,7 +107,8 @@ MessageTempFolder::~MessageTempFolder() {
 const QString& MessageTempFolder::MakeMsgTempFolder() {
     // A folder left by a stopped operation may still hold plaintext: do not leave it behind.
     RemoveMsgTempFolder();
-    const QString made = MakeNumberedFolder(baseFolder_, QStringLiteral("temp_slp"), true);
+    QString made = MakeNumberedFolder(baseFolder_, QStringLiteral("temp_slp"), true);
+    if (made.isEmpty()) made = MakeRandomFolder(baseFolder_);
     struct stat info {};
     if (!made.isEmpty() && ::lstat(NativePath(made).constData(), &info) == 0) {
         path_ = made;

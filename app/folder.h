@@ -27,8 +27,9 @@ class MessageTempFolder {
     MessageTempFolder& operator=(const MessageTempFolder&) = delete;
 
     // Removes the previous operation's folder if it is still there, then makes
-    // base/temp_slpNNN/. When none can be made the base folder itself (with "/") is used.
-    // Returns the path, which ends in "/".
+    // base/temp_slpNNN/ (mode 0700). With every number taken it makes base/temp_slp-XXXXXX/
+    // of a random name instead; only when that fails too is the base folder itself (with "/")
+    // used. Returns the path, which ends in "/".
     const QString& MakeMsgTempFolder();
     // The path that MakeMsgTempFolder set; "" before the first call.
     const QString& path() const { return path_; }

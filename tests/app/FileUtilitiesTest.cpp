@@ -165,16 +165,23 @@ TEST_F(FileUtilitiesTest, TheNextOperationAndTheOwnersEndRemoveTheLatestFolder) 
     EXPECT_FALSE(QFileInfo::exists(second));
 }
 
-TEST_F(FileUtilitiesTest, TheBaseFolderIsNeverRemoved) {
-    // With every number taken the base folder itself serves as the temporary folder.
+TEST_F(FileUtilitiesTest, WithEveryNumberTakenAPrivateFolderServesAndTheBaseStays) {
+    // Anyone may plant the 999 names in a shared base folder.
     for (int k = 1; k <= 999; ++k)
         WriteBytes(pathOf(QStringLiteral("temp_slp%1").arg(k, 3, 10, QLatin1Char('0'))), "");
     WriteBytes(pathOf("marker"), "stay");
+    QString made;
     {
         MessageTempFolder temp(folder());
-        EXPECT_EQ(temp.MakeMsgTempFolder(), folder() + "/");
-        temp.RemoveMsgTempFolder();
+        made = temp.MakeMsgTempFolder();
+        EXPECT_TRUE(made.startsWith(folder() + "/temp_slp-")) << made.toStdString();
+        EXPECT_TRUE(made.endsWith('/'));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        WriteBytes(made + "temp01.plt", "plaintext");
     }
+    EXPECT_FALSE(QFileInfo::exists(made));
     EXPECT_EQ(ReadBytes(pathOf("marker")), "stay");
     EXPECT_TRUE(FileExists(pathOf("temp_slp999")));
 }

@@ -87,20 +87,20 @@ const EncryptStop kEncryptStops[] = {
      .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kEncryptionFailed); },
      .outcome = Outcome::Engine},
     {.name = "OutputNotReadBack",
-     .fault = FaultPlan{Op::Read, ".part-", EIO},
+     .fault = FaultPlan{Op::Read, ".sealpost-", EIO},
      .message =
          [](const Harness& h, const QString&) {
              return ErrorText(EIO) + QLatin1Char('\n') + h.entry(Entry::kFileNotRead);
          }},
     {.name = "OutputNotRewritten",
-     .fault = FaultPlan{Op::Write, ".part-", ENOSPC},
+     .fault = FaultPlan{Op::Write, ".sealpost-", ENOSPC},
      .message =
          [](const Harness& h, const QString& folder) {
              return h.entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +
                     QStringLiteral(":\n") + ErrorText(ENOSPC);
          }},
     {.name = "OutputNotPutInPlace",
-     .fault = FaultPlan{Op::Rename, ".part-", EIO},
+     .fault = FaultPlan{Op::Rename, ".sealpost-", EIO},
      .message =
          [](const Harness& h, const QString& folder) {
              return h.entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <gmock/gmock.h>
 #include <random>
+#include <sys/stat.h>
 
 using namespace e2e;
 using ::testing::Contains;
@@ -276,6 +277,25 @@ TEST_F(RoundTrip, SameTextAndKeyGiveTheSameFileAndAnotherKeyAnotherPrefix) {
     const QByteArray third = ReadBytes(work(QStringLiteral("third.zip")));
     EXPECT_EQ(h->report.panels[0].plotData, firstPlaintext);
     EXPECT_NE(PrefixOf(third).mid(6), PrefixOf(first).mid(6));
+}
+
+TEST_F(RoundTrip, AReplacedOutputKeepsItsPermissionsAndLongNamesWork) {
+    // The output is written beside its place and renamed over it: the new file must not lose
+    // the permissions the user gave the old one.
+    WriteBytes(out(), "an earlier output");
+    ASSERT_EQ(::chmod(QFile::encodeName(out()).constData(), 0640), 0);
+    h->dialogs.queueAnswer(MsgAnswer::Yes); // replace it
+    encryptTextOnly(QStringLiteral("Keep the file private."), out());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(out()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_TRUE(ReadBytes(out()).startsWith("PK"));
+
+    // A name as long as the system allows leaves no room for anything longer beside it.
+    const QString longest = work(QString(251, QLatin1Char('n')) + QStringLiteral(".zip"));
+    encryptTextOnly(QStringLiteral("A long name."), longest);
+    EXPECT_TRUE(ReadBytes(longest).startsWith("PK"));
+    EXPECT_EQ(FilesBelow(work(QString())).size(), 2);
 }
 
 TEST_F(RoundTrip, WrongKeyChangesNothing) {
