@@ -5,6 +5,9 @@
 #include "TextEntries.h"
 #include "UserDialogs.h"
 
+#include <QList>
+#include <algorithm>
+
 QString NormaliseKey(const QString& text) {
     QString kept;
     kept.reserve(text.size());
@@ -23,6 +26,27 @@ QString EngineKey(const QString& quickKey) {
 
 QByteArray EngineKeyBytes(const QString& quickKey) {
     return ToWindows1252Lossy(EngineKey(quickKey));
+}
+
+QString KeyCharactersWithoutByte(const QString& keyText) {
+    const auto hasByte = [](QChar c) { return c == u'?' || ToWindows1252Lossy(QString(c)) != "?"; };
+    // Judged character by character as the user typed them, so that the message can name
+    // them; what counts is what each one leaves in the engine key.
+    QList<char32_t> found;
+    for (const char32_t c : keyText.toUcs4()) {
+        const QString left = NormaliseKey(QString::fromUcs4(&c, 1));
+        if (!std::all_of(left.begin(), left.end(), hasByte) && !found.contains(c)) found.append(c);
+    }
+    return QString::fromUcs4(found.constData(), found.size());
+}
+
+QString StoredKeyText(const QString& keyText) {
+    QString stored = keyText;
+    while (stored.startsWith(u' ')) stored.remove(0, 1);
+    while (stored.endsWith(u' ')) stored.chop(1);
+    while (stored.contains(QStringLiteral("  ")))
+        stored.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return stored;
 }
 
 void NoKeyMessage(UserDialogs& dialogs, const ProgramText& text, bool encryptMode) {

@@ -24,5 +24,14 @@ QString EngineKey(const QString& quickKey);
 // EngineKey as the engine's 64 key bytes (Windows-1252, "?" for other characters), or empty.
 QByteArray EngineKeyBytes(const QString& quickKey);
 
+// The characters of a key text that leave a character without a Windows-1252 byte in the
+// engine key, each once as typed; "" when there are none. Every such character becomes the same "?" in the engine key, so two keys
+// that differ only in them would open each other's messages: a key holding one is refused.
+QString KeyCharactersWithoutByte(const QString& keyText);
+
+// A confirmed key as it is kept: spaces removed at both ends and every run of inner spaces
+// reduced to one. The engine key does not change; the first character seeds the filler.
+QString StoredKeyText(const QString& keyText);
+
 // The missing-key message: OK button, no icon; titled for the mode the user is in.
 void NoKeyMessage(UserDialogs& dialogs, const ProgramText& text, bool encryptMode);

@@ -177,6 +177,15 @@ ExitStatus ObtainKey(const QString& keyFile, const ProgramText& text, const CliD
         found.key.fill(QLatin1Char(' '));
         return ExitStatus::Key;
     }
-    key = std::move(found.key);
+    if (const QString unusable = KeyCharactersWithoutByte(found.key); !unusable.isEmpty()) {
+        out.say(text.GetProgramText(Entry::kKeyCharsWithoutByte) + QLatin1Char(' ') + unusable +
+                QLatin1Char('\n') + text.GetProgramText(Entry::kCliKeyFrom) + QLatin1Char(' ') +
+                found.source + QLatin1Char('.'));
+        found.key.fill(QLatin1Char(' '));
+        return ExitStatus::Key;
+    }
+    // Kept as the key dialog keeps a confirmed key, so that both give the same files.
+    key = StoredKeyText(found.key);
+    found.key.fill(QLatin1Char(' '));
     return ExitStatus::Success;
 }

@@ -49,6 +49,29 @@ TEST(EngineKey, BytesAreWindows1252WithQuestionMarks) {
     EXPECT_EQ(bytes.left(6), QByteArray("\xC9\x80?\xC9\x80?"));
 }
 
+TEST(KeyCharactersWithoutByte, NamesEachSignificantCharacterOutsideWindows1252Once) {
+    const struct {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"Plain ASCII key, 1234!?", ""},
+        {"Ça coûte 50 € — über‰", ""},             // all have Windows-1252 bytes
+        {"αβγ kappa αβ", "αβγ"},                   // as typed, each once
+        {"emoji 😀 and 😀", "😀"},                    // beyond the 16-bit range, kept whole
+        {"blank beyond the code page:\u2003", ""}, // not significant, so not named
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyCharactersWithoutByte(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected))
+            << c.key;
+}
+
+TEST(StoredKeyText, DropsOuterSpacesAndShrinksInnerRuns) {
+    EXPECT_EQ(StoredKeyText("   correct   horse  battery staple  "),
+              "correct horse battery staple");
+    EXPECT_EQ(StoredKeyText("\ttabs  and\r\nbreaks stay\t"), "\ttabs and\r\nbreaks stay\t");
+    EXPECT_EQ(StoredKeyText("    "), "");
+}
+
 TEST(KeyChecksum, DependsOnlyOnSignificantCharacters) {
     const QString typed = "Correct horse battery staple 42";
     for (const QString& variant : {QString("correcthorsebatterystaple42"),

@@ -82,7 +82,7 @@ class CliTest : public ::testing::Test {
             QDir(Path("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             << "temporary folder left behind";
         EXPECT_TRUE(QDir(dir_.path())
-                        .entryList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden)
+                        .entryList({QStringLiteral(".sealpost-*.part")}, QDir::Files | QDir::Hidden)
                         .isEmpty())
             << "staged output left behind";
         return run;
@@ -188,6 +188,16 @@ TEST_F(CliTest, ChecksumDependsOnlyOnTheSignificantCharacters) {
     }
 }
 
+TEST_F(CliTest, KeyIsKeptAsTheKeyDialogKeepsIt) {
+    // Outer spaces go and inner runs shrink to one, as when the key dialog confirms a key:
+    // the key's first character seeds the filler, so both must give the same file.
+    Encrypt("plain.zip", "same text");
+    QProcessEnvironment spaced = env_;
+    spaced.insert("SEALPOST_KEY", "  correct  horse battery   staple ");
+    ASSERT_EQ(Run({"encrypt", "-o", "spaced.zip", "--text", "same text"}, {}, &spaced).exitCode, 0);
+    EXPECT_EQ(Read("spaced.zip"), Read("plain.zip"));
+}
+
 TEST_F(CliTest, KeyFileComesBeforeTheEnvironmentAndGivesItsFirstLine) {
     const QString other = QStringLiteral("a quite different key of ours");
     Write("key.txt", other.toUtf8() + "\r\nsecond line is not part of the key\n");
@@ -283,6 +293,7 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         {"empty text", {"encrypt", "-o", "o.zip", "--text", "   "}, key, 2, Entry::kNoTextToEncrypt},
         {"key too short", {"checksum"}, "fifteen chars!!", 3, Entry::kCliKeyRule},
         {"key too long", {"checksum"}, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdefX", 3, Entry::kCliKeyRule},
+        {"key characters without a byte", {"checksum"}, "secret key \u03b1\u03b2\u03b3 and more", 3, Entry::kKeyCharsWithoutByte},
         {"no key and no terminal", {"decrypt", "good.zip"}, nullptr, 3, Entry::kCliNoTerminal},
         {"unreadable key file", {"checksum", "--key-file", "absent.key"}, nullptr, 3, Entry::kCliKeyFileUnreadable},
         {"wrong key", {"decrypt", "good.zip"}, "zzzzzzzzzzzzzzzzzzzzzz", 3, Entry::kWrongKey},
