@@ -21,12 +21,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QRandomGenerator>
-#include <QSaveFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -107,64 +101,6 @@ class SqueezeBuffers {
   private:
     Squeeze& squeeze_;
     bool held_ = false;
-};
-
-// The output file is written beside its final place and renamed over it only when it is
-// complete, so a failure never destroys an earlier file of that name or leaves half a file.
-class StagedOutput {
-  public:
-    explicit StagedOutput(QString finalPath) : final_(std::move(finalPath)) {}
-    ~StagedOutput() {
-        if (!staged_.isEmpty()) ::unlink(QFile::encodeName(staged_).constData());
-    }
-    StagedOutput(const StagedOutput&) = delete;
-    StagedOutput& operator=(const StagedOutput&) = delete;
-
-    // Creates an empty file of a fresh name in the output's folder, with the permissions of
-    // the file it will replace; the failure text on error. The name does not grow with the
-    // output's name, which may already be as long as the system allows.
-    QString Create() {
-        const QString folder = QFileInfo(final_).absolutePath();
-        struct stat earlier {};
-        const bool replacing = ::stat(QFile::encodeName(final_).constData(), &earlier) == 0 &&
-                               S_ISREG(earlier.st_mode);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString candidate =
-                folder + QStringLiteral("/.sealpost-%1.part")
-                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            const int fd = ::open(QFile::encodeName(candidate).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                if (replacing) (void)::fchmod(fd, earlier.st_mode & 07777);
-                ::close(fd);
-                staged_ = candidate;
-                return QString();
-            }
-            if (errno != EEXIST) return SystemErrorText(errno);
-        }
-        return SystemErrorText(EEXIST);
-    }
-    const QString& path() const { return staged_; }
-
-    // Forces the staged file to the disk and renames it over the output; the failure text on error.
-    QString Commit() {
-        const QByteArray staged = QFile::encodeName(staged_);
-        const int fd = ::open(staged.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) {
-            const int error = errno;
-            if (fd >= 0) ::close(fd);
-            return SystemErrorText(error);
-        }
-        ::close(fd);
-        if (::rename(staged.constData(), QFile::encodeName(final_).constData()) != 0)
-            return SystemErrorText(errno);
-        staged_.clear();
-        return QString();
-    }
-
-  private:
-    QString final_;
-    QString staged_;
 };
 
 // A failed expansion in the terms of the engine's result codes, for the message to the user:
@@ -375,7 +311,9 @@ Outcome EncDecMsg2::Encrypt(const QString& title) {
         NoKeyMessage(s_.dialogs, s_.text, true);
         return Outcome::Key;
     }
-    StagedOutput output(outputPath);
+    // The output is written beside its place and renamed over it only when it is complete, so
+    // a failure never destroys an earlier file of that name or leaves half a file.
+    StagedFile output(outputPath, StagedFile::Links::Follow);
     if (const QString stagingFailure = output.Create(); !stagingFailure.isEmpty()) {
         Say(Text(Entry::kCannotWriteFile) + QLatin1Char(' ') + DriveOfPath(outputPath) +
                 QStringLiteral(":\n") + stagingFailure,
@@ -662,12 +600,8 @@ Outcome EncDecMsg2::SaveAppendedFile(const QString& title, const QByteArray& nam
     QString folder = model_.txbFile[1].text;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const QString path = folder + QLatin1Char('/') + SafeAppendedFileName(FromCodePage(name));
-    QSaveFile file(path);
-    // The explicit flush: commit() does not see a write that fails while the buffer is
-    // flushed on closing, and would put an empty or short file in place of the old one.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-                         file.flush() && file.commit();
-    if (!written) {
+    // A link of that name in the folder is replaced, never followed out of it.
+    if (!ReplaceFile(path, content, StagedFile::Links::Replace).isEmpty()) {
         Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder, title);
         model_.lblAppendedFile.text = Text(Entry::kAppendedWriteFailed);
         model_.txbFile[1].text.clear();

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -284,4 +285,55 @@ QString NewTempFileName(Utilpack& utilpack, const QString& folder, const QString
     }
     failure = QStringLiteral("On 99th attempt, ") + name + QStringLiteral(" was not creatable.");
     return QString();
+}
+
+StagedFile::StagedFile(QString finalPath, Links links) : final_(std::move(finalPath)) {
+    struct stat info {};
+    if (links == Links::Follow && ::lstat(NativePath(final_).constData(), &info) == 0 &&
+        S_ISLNK(info.st_mode)) {
+        const QString target = QFileInfo(final_).canonicalFilePath();
+        if (!target.isEmpty()) final_ = target;
+    }
+}
+
+StagedFile::~StagedFile() {
+    if (!staged_.isEmpty()) ::unlink(NativePath(staged_).constData());
+}
+
+QString StagedFile::Create() {
+    const QString folder = QFileInfo(final_).absolutePath();
+    struct stat earlier {};
+    const bool replacing =
+        ::lstat(NativePath(final_).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate =
+            folder + QStringLiteral("/.sealpost-%1.part")
+                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        FileDescriptor file = OpenFile(candidate, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (file) {
+            if (replacing) (void)::fchmod(file.get(), earlier.st_mode & 07777);
+            staged_ = candidate;
+            return QString();
+        }
+        if (errno != EEXIST) return SystemErrorText(errno);
+    }
+    return SystemErrorText(EEXIST);
+}
+
+QString StagedFile::Commit() {
+    FileDescriptor file = OpenFile(staged_, O_RDONLY);
+    if (!file || ::fsync(file.get()) != 0) return SystemErrorText(errno);
+    if (const int error = file.close()) return SystemErrorText(error);
+    if (::rename(NativePath(staged_).constData(), NativePath(final_).constData()) != 0)
+        return SystemErrorText(errno);
+    staged_.clear();
+    return QString();
+}
+
+QString ReplaceFile(const QString& path, const QByteArray& content, StagedFile::Links links) {
+    StagedFile file(path, links);
+    QString failure = file.Create();
+    if (failure.isEmpty()) failure = WriteParts(file.path(), {&content});
+    if (failure.isEmpty()) failure = file.Commit();
+    return failure;
 }

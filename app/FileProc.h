@@ -81,3 +81,37 @@ bool FileExists(const QString& path);
 // utility library cannot be loaded.
 QString NewTempFileName(Utilpack& utilpack, const QString& folder, const QString& prefix,
                         const QString& extension, QString& failure, int waitMs = 100);
+
+// A file written under a fresh hidden name beside its final place and renamed over it only when
+// complete, so that a failure never destroys an earlier file of that name or leaves half a file
+// under it. The new file takes the permissions of the regular file it replaces. What is left
+// staged is deleted when the object goes.
+class StagedFile {
+  public:
+    // What becomes of a symbolic link at the final path: Follow writes to the file it names
+    // (a path the user chose); Replace puts the new file in the link's place (a name that came
+    // from elsewhere, which must not lead out of its folder).
+    enum class Links { Follow, Replace };
+
+    StagedFile(QString finalPath, Links links);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Creates the empty staged file; "" on success, else the error text. The staged name does
+    // not grow with the final one, which may already be as long as the system allows.
+    QString Create();
+    // The staged file, to be written by the caller.
+    const QString& path() const { return staged_; }
+    // Forces the staged file to the disk and renames it over the final path; "" or the error
+    // text.
+    QString Commit();
+
+  private:
+    QString final_;
+    QString staged_;
+};
+
+// Writes content (which may be empty) to path through a StagedFile: "" on success, else the
+// error text, with any earlier file of that name untouched.
+QString ReplaceFile(const QString& path, const QByteArray& content, StagedFile::Links links);

@@ -291,6 +291,17 @@ TEST_F(RoundTrip, AReplacedOutputKeepsItsPermissionsAndLongNamesWork) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_TRUE(ReadBytes(out()).startsWith("PK"));
 
+    // An output named through a link is written where the link leads; the link stays.
+    const QString target = work(QStringLiteral("elsewhere.zip"));
+    WriteBytes(target, "the link's earlier target");
+    ASSERT_TRUE(QFile::link(target, work(QStringLiteral("link.zip"))));
+    h->dialogs.queueAnswer(MsgAnswer::Yes); // replace it
+    encryptTextOnly(QStringLiteral("Through the link."), work(QStringLiteral("link.zip")));
+    EXPECT_TRUE(QFileInfo(work(QStringLiteral("link.zip"))).isSymLink());
+    EXPECT_TRUE(ReadBytes(target).startsWith("PK"));
+    QFile::remove(work(QStringLiteral("link.zip")));
+    QFile::remove(target);
+
     // A name as long as the system allows leaves no room for anything longer beside it.
     const QString longest = work(QString(251, QLatin1Char('n')) + QStringLiteral(".zip"));
     encryptTextOnly(QStringLiteral("A long name."), longest);
@@ -366,6 +377,22 @@ TEST_F(RoundTrip, TamperedMessageIsUnpackedOnlyWhenTheUserSaysSo) {
         }
         EXPECT_THAT(FilesBelow(tempBase()), ::testing::IsEmpty());
     }
+}
+
+TEST_F(RoundTrip, ALinkInTheChosenFolderIsReplacedNotFollowed) {
+    // The sender names the file; a link of that name in the receiver's folder must not carry
+    // the content out of the folder.
+    const QString outside = root.filePath(QStringLiteral("outside.txt"));
+    WriteBytes(outside, "must stay as it is");
+    ASSERT_TRUE(QFile::link(outside, received() + QStringLiteral("/notes.txt")));
+    const QByteArray content("the appended file");
+    WriteBytes(work(QStringLiteral("in.zip")),
+               SealPackage(WithDigest(PackageBody("See the notes.", "notes.txt", content))));
+    ASSERT_EQ(h->decrypt(work(QStringLiteral("in.zip")), received()), Outcome::Done)
+        << h->lastMessage().text.toStdString();
+    EXPECT_EQ(ReadBytes(outside), "must stay as it is");
+    EXPECT_FALSE(QFileInfo(received() + QStringLiteral("/notes.txt")).isSymLink());
+    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")), content);
 }
 
 TEST_F(RoundTrip, AppendedFileNameNeverLeavesTheChosenFolder) {
