@@ -38,16 +38,6 @@ QString FullPath(const QString& path) {
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-// The decrypted text on standard output, ending with one line break.
-ExitStatus PrintText(const QString& message, const ProgramText& text, const CliDialogs& out) {
-    const QString shown =
-        message.endsWith(QLatin1Char('\n')) ? message : message + QLatin1Char('\n');
-    if (WriteText(stdout, shown)) return ExitStatus::Success;
-    out.say(text.GetProgramText(Entry::kCliStdoutFailed) + QLatin1Char('\n') +
-            SystemErrorText(errno));
-    return ExitStatus::Output;
-}
-
 } // namespace
 
 CliSession::CliSession(const QString& programFolder, Utilpack& utilpack, const ProgramText& text,
@@ -94,5 +84,13 @@ ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key
         outcome = pipeline_.cmdDecryptMessage_Click();
     }
     if (outcome != Outcome::Done) return ExitStatusOf(outcome);
-    return PrintText(model_.txbText.text, text_, dialogs_);
+    return PrintResult(model_.txbText.text, text_, dialogs_);
+}
+
+ExitStatus PrintResult(const QString& result, const ProgramText& text, const CliDialogs& out) {
+    const QString shown = result.endsWith(QLatin1Char('\n')) ? result : result + QLatin1Char('\n');
+    if (WriteText(stdout, shown)) return ExitStatus::Success;
+    out.say(text.GetProgramText(Entry::kCliStdoutFailed) + QLatin1Char('\n') +
+            SystemErrorText(errno));
+    return ExitStatus::Output;
 }

@@ -45,3 +45,7 @@ class CliSession {
     MainWindowModel model_;
     EncDecMsg2 pipeline_;
 };
+
+// Prints a result (the decrypted text, the checksum) on standard output, ending with one line
+// break; a failed write is reported on standard error and gives ExitStatus::Output.
+ExitStatus PrintResult(const QString& result, const ProgramText& text, const CliDialogs& out);

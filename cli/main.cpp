@@ -11,6 +11,10 @@
 #include "outside/Utilpack.h"
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,18 +37,34 @@ ExitStatus Run(const ParsedArguments& parsed, const QString& programFolder, Util
         found != ExitStatus::Success)
         return found;
     if (arguments.command == Command::Checksum)
-        return WriteText(stdout, QString::number(KeyChecksum(key)) + QLatin1Char('\n'))
-                   ? ExitStatus::Success
-                   : ExitStatus::Output;
+        return PrintResult(QString::number(KeyChecksum(key)), text, dialogs);
 
     CliSession session(programFolder, utilpack, text, dialogs);
     return arguments.command == Command::Encrypt ? session.Encrypt(arguments, key)
                                                  : session.Decrypt(arguments, key);
 }
 
+// A standard stream the caller closed would be taken by the next file opened (Qt opens one
+// at start), and the decrypted text would go into it. /dev/null opened for reading fills the
+// gap: reads find no text and writes fail, so the user hears of it.
+void FillClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    FillClosedStandardStreams();
+    // A reader that goes away early (| head) must not end the tool before it has removed its
+    // temporary files: the write fails with EPIPE instead and is reported.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
     Utilpack utilpack(programFolder);

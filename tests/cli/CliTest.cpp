@@ -241,6 +241,30 @@ QByteArray MessageWithWrongDigest(const QString& work, const QByteArray& text,
     return MakeZipDisguise(quint32(body.size()), random) + body;
 }
 
+TEST_F(CliTest, AClosedOrFullStandardOutputIsReported) {
+    Encrypt("message.zip", "meant for standard output");
+    // The shell sets up the tool's standard output as a script's caller might leave it.
+    const struct {
+        const char* name;
+        const char* redirection;
+        QStringList arguments;
+    } cases[] = {
+        {"decrypt, closed", ">&-", {"decrypt", "message.zip"}},
+        {"decrypt, full", ">/dev/full", {"decrypt", "message.zip"}},
+        {"checksum, full", ">/dev/full", {"checksum"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList arguments =
+            QStringList{"-c", QStringLiteral("exec \"$0\" \"$@\" ") + c.redirection, CliProgram()} +
+            c.arguments;
+        const CliRun run = RunCli(arguments, env_, dir_.path(), {}, QStringLiteral("/bin/sh"));
+        EXPECT_EQ(run.exitCode, 7) << run.err.toStdString(); // output
+        EXPECT_TRUE(run.err.contains(Text(Entry::kCliStdoutFailed).toUtf8()))
+            << run.err.toStdString();
+    }
+}
+
 TEST_F(CliTest, DigestMismatchStopsUnlessForced) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("work"));
     Write("changed.zip",
