@@ -152,8 +152,21 @@ class LineCollector {
 
 } // namespace
 
+FileDescriptor OpenRegularFile(const QString& path) {
+    FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK);
+    struct stat info {};
+    if (!file || ::fstat(file.get(), &info) != 0) return FileDescriptor();
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EPERM;
+        return FileDescriptor();
+    }
+    // Regular files never block; the flag goes so that reads behave as usual all the same.
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
 void ReadFileToString(const QString& path, QByteArray& data, qint64 limit, QString& failure) {
-    FileDescriptor file = OpenFile(path, O_RDONLY);
+    FileDescriptor file = OpenRegularFile(path);
     struct stat info {};
     if (!file || ::fstat(file.get(), &info) != 0) {
         failure = SystemErrorText(errno);
@@ -187,7 +200,7 @@ QByteArray ReadTextLines(const QString& path, QString& failure, int& errorNumber
         failure = SystemErrorText(error);
         return QByteArray();
     };
-    FileDescriptor file = OpenFile(path, O_RDONLY);
+    FileDescriptor file = OpenRegularFile(path);
     if (!file) return fail(errno);
 
     LineCollector lines(skipEmpty, most);

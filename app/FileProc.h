@@ -33,7 +33,12 @@ class FileDescriptor {
 // The system's description of an error number.
 QString SystemErrorText(int errorNumber);
 
-// Reads the file into data: all of it when limit is below 1, else at most limit bytes.
+// Opens a file for reading, refusing anything but a regular file without waiting on it: a
+// named pipe or device would block or never end. A folder gives EISDIR, any other kind of
+// file EPERM, in errno with an invalid descriptor.
+FileDescriptor OpenRegularFile(const QString& path);
+
+// Reads the regular file into data: all of it when limit is below 1, else at most limit bytes.
 // On failure sets failure to the error text and leaves data as it was; failure is not touched
 // on success.
 void ReadFileToString(const QString& path, QByteArray& data, qint64 limit, QString& failure);

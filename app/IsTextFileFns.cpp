@@ -75,7 +75,7 @@ qint16 TextEncodingByHeader(const QString& path, bool lookAtExtension) {
     if (!FileExists(path)) return kTextFileMissing;
 
     // 2. Length and the first five bytes.
-    FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file = OpenRegularFile(path);
     struct stat info {};
     if (!file || ::fstat(file.get(), &info) != 0) return ReadErrorCode(errno);
     if (info.st_size == 0) return kTextFileEmpty;
@@ -113,7 +113,7 @@ qint16 IsTextFile(const QString& path, qint32 mostBytes, quint8& firstUnusual,
 
     // 2. Examine at most mostBytes leading bytes.
     percentage = 0;
-    FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file = OpenRegularFile(path);
     struct stat info {};
     if (!file || ::fstat(file.get(), &info) != 0) return ReadErrorCode(errno);
     firstUnusual = 32;

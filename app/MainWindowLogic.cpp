@@ -93,11 +93,12 @@ bool MainWindowLogic::CheckFileToAppend(const QString& path) {
                               MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
         return false;
     }
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = errno;
-        const QString reason =
-            S_ISDIR(info.st_mode) ? SystemErrorText(EISDIR) : SystemErrorText(error);
+    struct stat info {};
+    const bool found = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    if (!found || !S_ISREG(info.st_mode)) {
+        // Only a regular file can be sent: a folder, pipe or device is refused for what it is.
+        const int error = !found ? errno : S_ISDIR(info.st_mode) ? EISDIR : EPERM;
+        const QString reason = SystemErrorText(error);
         dialogs_.showMessage({path + QLatin1Char('\n') + reason + QLatin1Char('\n') +
                                   text_.GetProgramText(Entry::kFileNotRead),
                               title, MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});

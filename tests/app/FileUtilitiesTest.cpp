@@ -218,18 +218,29 @@ INSTANTIATE_TEST_SUITE_P(Limits, ReadFileToStringTest,
                                            ReadLimitCase{"AboveTheSize", 11, "0123456789"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(FileUtilitiesTest, ReadFileToStringFailureLeavesTheDataAlone) {
-    for (const QString& path : {pathOf("missing"), folder()}) {
+TEST_F(FileUtilitiesTest, ReadsFailWithTheReasonAndLeaveTheDataAlone) {
+    // A named pipe without a writer would block a read for ever; it is refused at once.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pathOf("pipe")).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* failure;
+    } cases[] = {
+        {pathOf("missing"), "No such file or directory"},
+        {folder(), "Is a directory"},
+        {pathOf("pipe"), "Operation not permitted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         QByteArray data = "kept";
         QString failure;
-        ReadFileToString(path, data, 0, failure);
+        ReadFileToString(c.path, data, 0, failure);
         EXPECT_EQ(data, "kept");
-        EXPECT_FALSE(failure.isEmpty()) << path.toStdString();
+        EXPECT_EQ(failure, c.failure);
+        int errorNumber = 0;
+        int count = -1;
+        EXPECT_EQ(ReadTextLines(c.path, failure, errorNumber, count, false, 0), "");
+        EXPECT_EQ(failure, c.failure);
     }
-    QByteArray data;
-    QString failure;
-    ReadFileToString(pathOf("missing"), data, 0, failure);
-    EXPECT_EQ(failure, "No such file or directory");
 }
 
 TEST_F(FileUtilitiesTest, WriteStringsToFileTruncatesAndWritesBothParts) {

@@ -112,6 +112,13 @@ TEST_F(IsTextFileTest, PathsThatNameNoFile) {
     EXPECT_EQ(judge(dir_.path()).code, -1);
 }
 
+TEST_F(IsTextFileTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    const QString pipe = dir_.filePath("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(TextEncodingByHeader(pipe, true), -3);
+    EXPECT_EQ(judge(pipe).code, -3);
+}
+
 TEST_F(IsTextFileTest, AFileThatCannotBeOpenedIsAccessDenied) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     const QString path = write("locked.txt", "some text here");

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 using namespace e2e;
 using ::testing::IsEmpty;
@@ -284,5 +285,33 @@ TEST_F(EncryptRefusal, TextLongerThanTheCountFieldHolds) {
         EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kEncryptButton));
         ExpectNothingWritten();
         EXPECT_TRUE(QDir(tempBase()).isEmpty()) << "not even a temporary folder";
+    }
+}
+
+// Only a regular file can be sent: anything else is refused for what it is, whether it is
+// chosen in the file dialog or already stands in the box, and a pipe never blocks the run.
+TEST_F(EncryptRefusal, FileToAppendThatIsNoRegularFile) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(work(QStringLiteral("pipe"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(work(QStringLiteral("folder"))));
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {{"absent", ENOENT}, {"folder", EISDIR}, {"pipe", EPERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = work(QString::fromLatin1(c.name));
+        const QString refusal =
+            ErrorText(c.error) + QLatin1Char('\n') + h->entry(Entry::kFileNotRead);
+
+        h->model.blnEncrypt = true;
+        h->model.txbFile[0].text.clear();
+        h->dialogs.queueChoice(path);
+        h->pipeline.logic().cmdSpecifyFile_Click(0);
+        EXPECT_EQ(h->lastMessage().text, path + QLatin1Char('\n') + refusal);
+        EXPECT_TRUE(h->model.txbFile[0].text.isEmpty());
+
+        EXPECT_EQ(h->encrypt(kMessage, path, out()), Outcome::Input);
+        EXPECT_EQ(h->lastMessage().text, refusal);
+        ExpectNothingWritten({QStringLiteral("pipe")});
     }
 }
