@@ -442,13 +442,13 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
             title);
     };
     QByteArray received;
-    ReadFileToString(inputPath, received, 0, failure);
+    ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1, failure);
     if (!failure.isEmpty()) {
         problem(Entry::kCannotReadInput, cipherFile, failure);
         return Outcome::Input;
     }
     const OutputFileSplit split = SplitOutputFile(received);
-    if (!split.readable) {
+    if (!split.readable || received.size() > kLargestOutputFileBytes) {
         Say(Text(Entry::kNotAMessage), title);
         return Outcome::Input;
     }

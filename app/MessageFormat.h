@@ -13,6 +13,10 @@ inline constexpr qsizetype kMaxPackageTextBytes = 99999;
 inline constexpr qsizetype kMaxPackageNameBytes = 999;
 // Length of the hexadecimal digest at the end of a package.
 inline constexpr qsizetype kPackageDigestChars = 32;
+// A received file above this size is no message: the largest the program makes is about
+// 2.3 MB (the largest package, compressed, with the engine's record prefixes). Reading stops
+// there, so a huge file chosen by mistake is never pulled into memory.
+inline constexpr qsizetype kLargestOutputFileBytes = 16 * 1024 * 1024;
 
 enum class PackageBuild { Ok, TextTooLong, NameTooLong };
 

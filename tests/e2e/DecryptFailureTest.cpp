@@ -1,6 +1,7 @@
 // Every way a decryption stops: the message the user sees (text, icon, title, button) and what
 // is left. A stop never puts part of a message into the textbox or the chosen folder, never
 // leaves plaintext in the temporary folder, and malformed input is refused, never trusted.
+#include "MessageFormat.h"
 #include "TextEntries.h"
 #include "e2e_support.h"
 
@@ -248,6 +249,7 @@ TEST_F(DecryptTest, MalformedInputIsRefused) {
     };
     const Case cases[] = {
         {"shorter than 12 bytes", [] { return QByteArray("PK\x03\x04\x14\x00zz", 8); }},
+        {"larger than any message", [] { return QByteArray(kLargestOutputFileBytes + 1, 'P'); }},
         {"prefix length past the end",
          [] {
              return QByteArray("PK\x03\x04\x14\x00\x02\x00\x08\x00\x01\x3C"
