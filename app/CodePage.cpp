@@ -73,6 +73,9 @@ QByteArray ToCodePage(const QString& text) {
         if (!byte) return text.toUtf8(); // a character outside Windows-1252: all of it as UTF-8
         bytes.append(*byte);
     }
+    // Windows-1252 bytes that happen to form UTF-8 ("Ã©" is C3 A9) would be read back as
+    // other characters ("é"): such a text goes out as UTF-8, which reads back unchanged.
+    if (HasNonAscii(bytes) && IsValidUtf8(bytes)) return text.toUtf8();
     return bytes;
 }
 

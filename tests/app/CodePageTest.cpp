@@ -40,6 +40,15 @@ TEST(CodePage, TextBeyondWindows1252IsUtf8) {
     }
 }
 
+TEST(CodePage, Windows1252TextThatWouldPassForUtf8GoesOutAsUtf8) {
+    // "Ã©tÃ©" in Windows-1252 is C3 A9 74 C3 A9, which is UTF-8 for "été".
+    const QString text = QString::fromUtf8("Ã©tÃ© and ã©©.txt");
+    EXPECT_EQ(ToCodePage(text), text.toUtf8());
+    EXPECT_EQ(FromCodePage(ToCodePage(text)), text);
+    // A Windows-1252 text that is no UTF-8 keeps its one byte per character.
+    EXPECT_EQ(ToCodePage(QString::fromUtf8("été")), QByteArray("\xE9t\xE9"));
+}
+
 TEST(CodePage, MalformedUtf8IsReadAsWindows1252) {
     const QByteArray cases[] = {
         "\xC0\xAF",         // overlong "/"
