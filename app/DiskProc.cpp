@@ -17,8 +17,10 @@ bool IsWritableFolder(const QString& path) {
 }
 
 // The value of an environment variable without a trailing "/" (the root stays "/").
+// A relative folder would move with the working folder: only an absolute one is taken.
 QString FolderFromEnvironment(const char* name) {
     QString value = qEnvironmentVariable(name);
+    if (!value.startsWith(u'/')) return QString();
     while (value.size() > 1 && value.endsWith(u'/')) value.chop(1);
     return value;
 }

@@ -431,6 +431,15 @@ TEST_F(FileUtilitiesTest, FirstFixedDrivePrefersTheRuntimeFolderThenTmpdirThenTm
         ScopedEnvironment tmpdir("TMPDIR", pathOf("missing"));
         EXPECT_EQ(FirstFixedDrive(), "/tmp");
     }
+    {
+        // A relative folder would move with the working folder.
+        const QString working = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder()));
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", "runtime");
+        ScopedEnvironment tmpdir("TMPDIR", "tmpdir");
+        EXPECT_EQ(FirstFixedDrive(), "/tmp");
+        QDir::setCurrent(working);
+    }
 }
 
 TEST_F(FileUtilitiesTest, DriveClusterSizeOfAFolderAndOfNothing) {
