@@ -32,6 +32,12 @@ void CliDialogs::say(const QString& text) const {
 MsgAnswer CliDialogs::showMessage(const MessageRequest& request) {
     QString shown = request.title.isEmpty() ? QString() : request.title + QLatin1Char('\n');
     shown += request.text;
+    // The end of the decryption report speaks of the window's textbox and its reply button;
+    // here the text has gone to standard output.
+    if (const QString textbox = text_.GetProgramText(Entry::kTextInTextbox); !textbox.isEmpty()) {
+        if (const qsizetype at = shown.indexOf(QStringLiteral("\n\n") + textbox); at >= 0)
+            shown.truncate(at);
+    }
     if (request.buttons != MsgButtons::YesNo) {
         say(shown);
         return MsgAnswer::Ok;

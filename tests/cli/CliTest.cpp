@@ -120,6 +120,8 @@ TEST_F(CliTest, RoundTripGivesTextAndAppendedFileBackByteForByte) {
     // Names travel in lower case.
     EXPECT_EQ(Read("received/report.bin"), content);
     EXPECT_TRUE(run.err.contains(Text(Entry::kDecryptedWithFile).toUtf8()));
+    // No word of a textbox: the text went to standard output.
+    EXPECT_FALSE(run.err.contains(Text(Entry::kTextInTextbox).toUtf8())) << run.err.toStdString();
 }
 
 TEST_F(CliTest, AppendedFileGoesIntoTheCurrentFolderWithoutFolderOption) {
