@@ -92,9 +92,12 @@ bool StatPath(const QString& path, struct stat& info) {
 }
 
 // Gives the owner write permission to a file that lacks it; true when it has it afterwards.
+// A link is left alone: chmod would change the file it points to, wherever that is.
 bool ClearReadOnly(const QString& path) {
     struct stat info {};
-    if (!StatPath(path, info)) return false;
+    if (path.isEmpty() || ::lstat(NativePath(path).constData(), &info) != 0 ||
+        S_ISLNK(info.st_mode))
+        return false;
     if (info.st_mode & S_IWUSR) return true;
     return ::chmod(NativePath(path).constData(), (info.st_mode & 07777) | S_IWUSR) == 0;
 }

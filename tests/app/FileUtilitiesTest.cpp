@@ -366,6 +366,16 @@ TEST_F(FileUtilitiesTest, KillFileDeletesReadOnlyFilesAndTakesMissingOnesAsDone)
     EXPECT_TRUE(KillFile(pathOf("locked"), true, true, true, 0));
     EXPECT_FALSE(QFileInfo::exists(pathOf("locked")));
     EXPECT_TRUE(KillFile(pathOf("missing"), true, true, true, 0));
+
+    // A link goes, and the read-only file it points to keeps its permissions.
+    WriteBytes(pathOf("target"), "elsewhere");
+    SetMode(pathOf("target"), 0444);
+    ASSERT_TRUE(QFile::link(pathOf("target"), pathOf("link")));
+    EXPECT_TRUE(KillFile(pathOf("link"), true, true, true, 0));
+    EXPECT_FALSE(QFileInfo(pathOf("link")).isSymLink());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pathOf("target")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
 
 TEST_F(FileUtilitiesTest, KillFileReportsAFileThatStays) {
