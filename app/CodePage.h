@@ -1,9 +1,9 @@
 // The program's 8-bit text: what "the system code page" means on this platform.
 // Text is written as Windows-1252 when every character has a byte there, so files stay
-// readable by older peers, and as UTF-8 otherwise (or when those bytes would pass for UTF-8). Reading takes bytes that are valid UTF-8
-// with at least one non-ASCII byte as UTF-8, anything else as Windows-1252.
-// The five byte values that Windows-1252 leaves unassigned (81 8D 8F 90 9D) stand for the
-// control characters of the same number, so every byte string survives a round trip.
+// readable by older peers, and as UTF-8 otherwise (or when those bytes would pass for UTF-8).
+// Reading takes bytes that are valid UTF-8 with at least one non-ASCII byte as UTF-8, anything else
+// as Windows-1252. The five byte values that Windows-1252 leaves unassigned (81 8D 8F 90 9D) stand
+// for the control characters of the same number, so every byte string survives a round trip.
 #pragma once
 
 #include <QByteArray>

@@ -25,8 +25,9 @@ QString EngineKey(const QString& quickKey);
 QByteArray EngineKeyBytes(const QString& quickKey);
 
 // The characters of a key text that leave a character without a Windows-1252 byte in the
-// engine key, each once as typed; "" when there are none. Every such character becomes the same "?" in the engine key, so two keys
-// that differ only in them would open each other's messages: a key holding one is refused.
+// engine key, each once as typed; "" when there are none. Every such character becomes the same "?"
+// in the engine key, so two keys that differ only in them would open each other's messages: a key
+// holding one is refused.
 QString KeyCharactersWithoutByte(const QString& keyText);
 
 // A confirmed key as it is kept: spaces removed at both ends and every run of inner spaces

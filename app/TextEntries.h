@@ -152,9 +152,9 @@ constexpr int kNotMeasured = 402;     // the library gave no measure
 constexpr int kSize = 403;            // followed by ": " and a size text
 
 // --- refusals that keep a message from being lost or misread ---
-constexpr int kTextTooLong = 410;    // the text does not fit the message's count field
-constexpr int kNotAMessage = 411;    // received file or package too short or malformed
-constexpr int kLibraryProblem = 412; // followed by a line break and the library's reason
+constexpr int kTextTooLong = 410;         // the text does not fit the message's count field
+constexpr int kNotAMessage = 411;         // received file or package too short or malformed
+constexpr int kLibraryProblem = 412;      // followed by a line break and the library's reason
 constexpr int kKeyCharsWithoutByte = 413; // " " and the characters
 
 // --- command-line tool (sealpost-cli); its help is 420..426 joined with blank lines ---
