@@ -3,6 +3,7 @@
 #include "UniqueFd.h"
 #include "randomness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
+// The engine keeps partial output only for a value above 0 (0 and below mean "no measure"), so
+// constant data, which the shared measure puts at 0, is given the least positive value.
+constexpr double kLeastMeasure = 1e-6;
 
 double MeasureFile(const char* path, int bins) {
     sealpost::RandomnessCounter counter(bins);
@@ -31,7 +35,8 @@ double MeasureFile(const char* path, int bins) {
         if (got == 0) break;
         counter.add(buffer.data(), static_cast<std::size_t>(got));
     }
-    return counter.measure();
+    const double measure = counter.measure();
+    return measure < 0 ? measure : std::max(measure, kLeastMeasure);
 }
 
 } // namespace

@@ -14,8 +14,9 @@ extern "C" {
 #endif
 
 /*
- * How random the content of the file at path looks, from 0 (constant, or plainly structured
- * like text) to 1 (indistinguishable from random bytes by its symbol and pair statistics).
+ * How random the content of the file at path looks, from just above 0 (constant, or plainly
+ * structured like text) to 1 (indistinguishable from random bytes by its symbol and pair
+ * statistics). A file that was measured never gives 0 or less.
  * bins: a power of two from 2 to 256; each byte counts by its top log2(bins) bits
  * (256 = whole bytes). The file is streamed, so its size does not matter for memory.
  * Returns -1 when bins is invalid, the file is empty, is not a regular file, or cannot be

@@ -100,9 +100,10 @@ TEST_F(Interface, EncryptResultCodesAndTheOutputLeftBehind) {
 }
 
 TEST_F(Interface, DecryptFailuresKeepOnlyPartialOutputThatIsNotRandom) {
+    enum class Plain { Text, Random, Zeros };
     struct Case {
         const char* what;
-        bool text; // plaintext kind: text is kept when partial, random-looking is not
+        Plain plain; // text and constant data are kept when partial, random-looking data is not
         fault::Call call;
         int error;
         int skip;
@@ -111,21 +112,28 @@ TEST_F(Interface, DecryptFailuresKeepOnlyPartialOutputThatIsNotRandom) {
     };
     // Reads per block: the end test (one byte), the prefix, the body.
     const Case cases[] = {
-        {"read error in the first record", true, fault::Call::Read, EIO, 1, -6, Left::Absent},
-        {"read error in the second record, text", true, fault::Call::Read, EIO, 4, -16, Left::Kept},
-        {"read error in the second record, random", false, fault::Call::Read, EIO, 4, -6,
+        {"read error in the first record", Plain::Text, fault::Call::Read, EIO, 1, -6,
          Left::Absent},
-        {"write error in the first block", true, fault::Call::Writev, EIO, 0, -7, Left::Absent},
-        {"write error in the second block, text", true, fault::Call::Writev, EIO, 1, -17,
+        {"read error in the second record, text", Plain::Text, fault::Call::Read, EIO, 4, -16,
          Left::Kept},
-        {"write error in the second block, random", false, fault::Call::Writev, ENOSPC, 1, -7,
+        {"read error in the second record, zeros", Plain::Zeros, fault::Call::Read, EIO, 4, -16,
+         Left::Kept},
+        {"read error in the second record, random", Plain::Random, fault::Call::Read, EIO, 4, -6,
          Left::Absent},
-        {"flush error in the second block, text", true, fault::Call::Fdatasync, EIO, 1, -17,
+        {"write error in the first block", Plain::Text, fault::Call::Writev, EIO, 0, -7,
+         Left::Absent},
+        {"write error in the second block, text", Plain::Text, fault::Call::Writev, EIO, 1, -17,
+         Left::Kept},
+        {"write error in the second block, random", Plain::Random, fault::Call::Writev, ENOSPC, 1,
+         -7, Left::Absent},
+        {"flush error in the second block, text", Plain::Text, fault::Call::Fdatasync, EIO, 1, -17,
          Left::Kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes plain = c.text ? text_bytes(60000, 4) : random_bytes(60000, 4);
+        const Bytes plain = c.plain == Plain::Text     ? text_bytes(60000, 4)
+                            : c.plain == Plain::Random ? random_bytes(60000, 4)
+                                                       : Bytes(60000, 0);
         encrypt(plain);
         ASSERT_EQ(engine.allocate_buffers(), 1);
         engine.operation_initialization(key.data(), 0, 0, 0);

@@ -184,6 +184,16 @@ TEST_F(LibraryMeasure, FileMeasureEqualsTheMeasureOfItsContent) {
     }
 }
 
+// The program shows 0 for constant data; the engine reads 0 as "no measure" and would discard
+// such data as random, so the file measure stays just above 0.
+TEST_F(LibraryMeasure, ConstantFileMeasuresAboveZeroForTheEngine) {
+    const QString path = folder_.path(QStringLiteral("zeros"));
+    WriteFile(path, QByteArray(5000, '\0'));
+    EXPECT_GT(fileRandomness(path, 256), 0.0);
+    EXPECT_LT(fileRandomness(path, 256), 0.001);
+    EXPECT_EQ(utilpack_.randomness_measure(QByteArray(5000, '\0'), 64), 0.0);
+}
+
 TEST_F(LibraryMeasure, FileThatCannotBeMeasuredGivesMinusOne) {
     const QString empty = folder_.path(QStringLiteral("empty"));
     WriteFile(empty, {});
