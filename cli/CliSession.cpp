@@ -83,6 +83,12 @@ ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key
         const DeferredTermination deferred;
         outcome = pipeline_.cmdDecryptMessage_Click();
     }
+    // An appended file that could not be written does not take the message with it: the text
+    // is printed all the same, and the exit status tells of the failure.
+    if (outcome == Outcome::Output && !model_.txbText.text.isEmpty()) {
+        PrintResult(model_.txbText.text, text_, dialogs_);
+        return ExitStatus::Output;
+    }
     if (outcome != Outcome::Done) return ExitStatusOf(outcome);
     return PrintResult(model_.txbText.text, text_, dialogs_);
 }

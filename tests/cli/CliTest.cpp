@@ -267,6 +267,17 @@ TEST_F(CliTest, AClosedOrFullStandardOutputIsReported) {
     }
 }
 
+TEST_F(CliTest, AnAppendedFileThatCannotBeWrittenLeavesTheTextPrinted) {
+    Write("data.bin", RandomBytes(5000, 3));
+    Encrypt("message.zip", "the text still matters", "data.bin");
+    const CliRun run = Run({"decrypt", "message.zip", "--folder", "absent"});
+    EXPECT_EQ(run.exitCode, 7); // output
+    EXPECT_TRUE(run.err.contains(Text(Entry::kCannotWriteAppended).toUtf8()))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, "the text still matters\n");
+    EXPECT_FALSE(QFileInfo::exists(Path("absent")));
+}
+
 TEST_F(CliTest, DigestMismatchStopsUnlessForced) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("work"));
     Write("changed.zip",
@@ -331,7 +342,6 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         {"input cut to 10 bytes", {"decrypt", "short.zip"}, key, 4, Entry::kNotAMessage},
         {"input of the prefix alone", {"decrypt", "prefix-only.zip"}, key, 4, 0},
         {"output folder missing", {"encrypt", "-o", "absent/o.zip", "--text", "t"}, key, 7, Entry::kCannotWriteFile},
-        {"appended-file folder missing", {"decrypt", "good.zip", "--folder", "absent"}, key, 7, Entry::kCannotWriteAppended},
     };
     // clang-format on
     for (const Case& c : cases) {
