@@ -155,12 +155,13 @@ class LineCollector {
 
 } // namespace
 
-FileDescriptor OpenRegularFile(const QString& path) {
+FileDescriptor OpenRegularFile(const QString& path, struct stat* info) {
     FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK);
-    struct stat info {};
-    if (!file || ::fstat(file.get(), &info) != 0) return FileDescriptor();
-    if (!S_ISREG(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EPERM;
+    struct stat own {};
+    struct stat& status = info != nullptr ? *info : own;
+    if (!file || ::fstat(file.get(), &status) != 0) return FileDescriptor();
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EPERM;
         return FileDescriptor();
     }
     // Regular files never block; the flag goes so that reads behave as usual all the same.
@@ -169,9 +170,9 @@ FileDescriptor OpenRegularFile(const QString& path) {
 }
 
 void ReadFileToString(const QString& path, QByteArray& data, qint64 limit, QString& failure) {
-    FileDescriptor file = OpenRegularFile(path);
     struct stat info {};
-    if (!file || ::fstat(file.get(), &info) != 0) {
+    FileDescriptor file = OpenRegularFile(path, &info);
+    if (!file) {
         failure = SystemErrorText(errno);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/stat.h>
 #include <utility>
 
 class Utilpack;
@@ -35,8 +36,8 @@ QString SystemErrorText(int errorNumber);
 
 // Opens a file for reading, refusing anything but a regular file without waiting on it: a
 // named pipe or device would block or never end. A folder gives EISDIR, any other kind of
-// file EPERM, in errno with an invalid descriptor.
-FileDescriptor OpenRegularFile(const QString& path);
+// file EPERM, in errno with an invalid descriptor. info, when given, receives the file's status.
+FileDescriptor OpenRegularFile(const QString& path, struct stat* info = nullptr);
 
 // Reads the regular file into data: all of it when limit is below 1, else at most limit bytes.
 // On failure sets failure to the error text and leaves data as it was; failure is not touched

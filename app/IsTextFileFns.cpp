@@ -75,9 +75,9 @@ qint16 TextEncodingByHeader(const QString& path, bool lookAtExtension) {
     if (!FileExists(path)) return kTextFileMissing;
 
     // 2. Length and the first five bytes.
-    FileDescriptor file = OpenRegularFile(path);
     struct stat info {};
-    if (!file || ::fstat(file.get(), &info) != 0) return ReadErrorCode(errno);
+    FileDescriptor file = OpenRegularFile(path, &info);
+    if (!file) return ReadErrorCode(errno);
     if (info.st_size == 0) return kTextFileEmpty;
     if (info.st_size < 5) return kTextShorterThan5;
     std::array<unsigned char, 5> lead{};
@@ -113,9 +113,9 @@ qint16 IsTextFile(const QString& path, qint32 mostBytes, quint8& firstUnusual,
 
     // 2. Examine at most mostBytes leading bytes.
     percentage = 0;
-    FileDescriptor file = OpenRegularFile(path);
     struct stat info {};
-    if (!file || ::fstat(file.get(), &info) != 0) return ReadErrorCode(errno);
+    FileDescriptor file = OpenRegularFile(path, &info);
+    if (!file) return ReadErrorCode(errno);
     firstUnusual = 32;
     const qint64 examined = std::min<qint64>(info.st_size, std::max<qint32>(mostBytes, 0));
     const double earlyStopFrom = mostBytes / 5.0;

@@ -47,14 +47,11 @@ ExitStatus Run(const ParsedArguments& parsed, const QString& programFolder, Util
 // A standard stream the caller closed would be taken by the next file opened (Qt opens one
 // at start), and the decrypted text would go into it. /dev/null opened for reading fills the
 // gap: reads find no text and writes fail, so the user hears of it.
+// open() takes the lowest free descriptor, which is the closed stream itself, since the ones
+// below it are open by then.
 void FillClosedStandardStreams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int opened = ::open("/dev/null", O_RDONLY);
-        if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) (void)::open("/dev/null", O_RDONLY);
     }
 }
 
