@@ -3,7 +3,7 @@
 #include "CodePage.h"
 #include "FileProc.h"
 #include "Language.h"
-#include "MainWindowModel.h"
+#include "Limits.h"
 #include "MessageFormat.h"
 #include "QN_common.h"
 #include "QuickKey.h"
@@ -18,6 +18,7 @@
 #include "outside/Tumbler.h"
 #include "outside/Utilpack.h"
 #include "squeeze.h"
+#include "tumbler.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -27,28 +28,48 @@ namespace {
 constexpr int kOverwritePasses = 1000;
 constexpr int kFillerShortest = 20000;
 constexpr int kFillerLongest = 50000;
+constexpr int kEncrypt = 1;
+constexpr int kDecrypt = 0;
+constexpr int kNotDummy = 0;
 
 qint64 FileSize(const QString& path) {
     return QFileInfo(path).size();
 }
 
-// A temporary file that held plaintext or compressed data: overwritten, then deleted, on
-// every path out of the pipeline, failures included.
-class SecretTempFile {
-  public:
-    explicit SecretTempFile(Utilpack& utilpack) : utilpack_(utilpack) {}
-    ~SecretTempFile() { Destroy(); }
-    SecretTempFile(const SecretTempFile&) = delete;
-    SecretTempFile& operator=(const SecretTempFile&) = delete;
+// The folder that holds a path: what a message names as "the drive" of a file.
+QString FolderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
 
-    void Hold(const QString& path) { path_ = path; }
+// A temporary file of the operation's folder, removed on every path out of the pipeline,
+// failures included. One that held plaintext or compressed data is overwritten first.
+class TempFile {
+  public:
+    enum class Contents { Secret, Ciphertext };
+
+    TempFile(Utilpack& utilpack, Contents contents) : utilpack_(utilpack), contents_(contents) {}
+    ~TempFile() { Remove(); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    // Takes the next free name in folder; false when there is none.
+    bool Name(const QString& folder, const QString& extension, int waitMs) {
+        QString failure;
+        path_ =
+            NewTempFileName(utilpack_, folder, QStringLiteral("temp"), extension, failure, waitMs);
+        return !path_.isEmpty();
+    }
     const QString& path() const { return path_; }
-    void Destroy() noexcept {
+
+    void Remove() noexcept {
         if (path_.isEmpty()) return;
-        try {
-            if (FileExists(path_)) OverwriteFile(utilpack_, path_, kOverwritePasses, true, false);
-        } catch (...) {
-            // Without the utility library the file can only be deleted.
+        if (contents_ == Contents::Secret) {
+            try {
+                if (FileExists(path_))
+                    OverwriteFile(utilpack_, path_, kOverwritePasses, true, false);
+            } catch (...) {
+                // Without the utility library the file can only be deleted.
+            }
         }
         KillFile(path_, true, true, true);
         path_.clear();
@@ -56,58 +77,44 @@ class SecretTempFile {
 
   private:
     Utilpack& utilpack_;
+    Contents contents_;
     QString path_;
 };
 
-// The engine's buffers for one operation.
-class EngineBuffers {
+// Buffers that a library holds for one operation: taken by Allocate, given back when the
+// operation is over or the object goes, whichever comes first.
+template <class Library, int (Library::*Allocate_)(), void (Library::*Release_)()>
+class OperationBuffers {
   public:
-    explicit EngineBuffers(Tumbler& tumbler) : tumbler_(tumbler) {}
-    ~EngineBuffers() { Release(); }
-    EngineBuffers(const EngineBuffers&) = delete;
-    EngineBuffers& operator=(const EngineBuffers&) = delete;
-    bool Allocate() { return held_ = tumbler_.allocate_buffers() != 0; }
+    explicit OperationBuffers(Library& library) : library_(library) {}
+    ~OperationBuffers() { Release(); }
+    OperationBuffers(const OperationBuffers&) = delete;
+    OperationBuffers& operator=(const OperationBuffers&) = delete;
+
+    bool Allocate() { return held_ = (library_.*Allocate_)() != 0; }
     void Release() noexcept {
         if (!held_) return;
         held_ = false;
         try {
-            tumbler_.deallocate_buffers();
+            (library_.*Release_)();
         } catch (...) {
         }
     }
 
   private:
-    Tumbler& tumbler_;
+    Library& library_;
     bool held_ = false;
 };
 
-// The compression library's buffers for one operation.
-class SqueezeBuffers {
-  public:
-    explicit SqueezeBuffers(Squeeze& squeeze) : squeeze_(squeeze) {}
-    ~SqueezeBuffers() { Release(); }
-    SqueezeBuffers(const SqueezeBuffers&) = delete;
-    SqueezeBuffers& operator=(const SqueezeBuffers&) = delete;
-    bool Allocate() { return held_ = squeeze_.alb() != 0; }
-    void Release() noexcept {
-        if (!held_) return;
-        held_ = false;
-        try {
-            squeeze_.dalb();
-        } catch (...) {
-        }
-    }
-
-  private:
-    Squeeze& squeeze_;
-    bool held_ = false;
-};
+using EngineBuffers =
+    OperationBuffers<Tumbler, &Tumbler::allocate_buffers, &Tumbler::deallocate_buffers>;
+using SqueezeBuffers = OperationBuffers<Squeeze, &Squeeze::alb, &Squeeze::dalb>;
 
 // A failed expansion in the terms of the engine's result codes, for the message to the user:
 // data that does not expand is what a wrong key or a damaged file leaves.
 int ExpansionAsEngineResult(int expanded) {
-    if (expanded == SQUEEZE_DATA_ERROR) return -8;
-    if (expanded == SQUEEZE_DESTINATION_ERROR) return -7;
+    if (expanded == SQUEEZE_DATA_ERROR) return TUMBLER_ERR_BAD_LENGTH;
+    if (expanded == SQUEEZE_DESTINATION_ERROR) return TUMBLER_ERR_WRITE;
     return -1;
 }
 
@@ -122,495 +129,519 @@ QString SafeAppendedFileName(const QString& name) {
     return safe;
 }
 
-EncDecMsg2::EncDecMsg2(PipelineServices& services, MainWindowModel& model)
-    : s_(services), model_(model), logic_(model, services.text, services.dialogs) {}
-
-QString EncDecMsg2::Text(int entry) const {
-    return s_.text.GetProgramText(entry);
+QString EncryptionReport(const ProgramText& text, const EncryptionResult& result) {
+    const QString size = QLocale::system().toString(double(result.outputBytes) / 1024.0, 'f', 2);
+    return text.GetProgramText(result.fileAppended ? Entry::kEncryptedWithFile
+                                                   : Entry::kEncrypted) +
+           QStringLiteral("\n\n") + text.GetProgramText(Entry::kOutputSize) + QLatin1Char(' ') +
+           size + QStringLiteral(" Kb ") + text.GetProgramText(Entry::kOutputSaved) +
+           QLatin1Char('\n') + text.GetProgramText(Entry::kSendOutput);
 }
 
-void EncDecMsg2::Say(const QString& text, const QString& title, bool exclamation) const {
-    s_.dialogs.showMessage({text, title, exclamation ? MsgIcon::Exclamation : MsgIcon::None,
-                            MsgButtons::Ok, MsgAnswer::Ok});
+QString DecryptionReport(const ProgramText& text, const DecryptionResult& result) {
+    switch (result.appendedFile) {
+    case AppendedFileState::Saved:
+        return text.GetProgramText(Entry::kDecryptedWithFile);
+    case AppendedFileState::Skipped:
+        return text.GetProgramText(Entry::kDecrypted) + QLatin1Char(' ') +
+               text.GetProgramText(Entry::kFileSkipped);
+    case AppendedFileState::None:
+    case AppendedFileState::WriteFailed:
+        break;
+    }
+    return text.GetProgramText(Entry::kDecrypted);
 }
 
-QByteArray EncDecMsg2::MakeZipDisguise(quint32 length) {
-    return ::MakeZipDisguise(length, s_.random);
-}
+// One run of a pipeline: the request, the temporary files it makes, and its messages, all
+// titled with the caption of the button that started it.
+class EncDecMsg2::Run {
+  public:
+    Run(PipelineServices& services, PipelineProgress& progress, int titleEntry)
+        : s_(services), progress_(progress), title_(Text(titleEntry)) {}
+
+    EncryptionResult Encrypt(const EncryptionRequest& request);
+    DecryptionResult Decrypt(const DecryptionRequest& request);
+
+    QString Text(int entry) const { return s_.text.GetProgramText(entry); }
+    void Say(const QString& text, MsgIcon icon = MsgIcon::Exclamation) const {
+        s_.dialogs.showMessage({text, title_, icon, MsgButtons::Ok, MsgAnswer::Ok});
+    }
+    // A file operation that failed: the entry, the folder of the file, the system's reason.
+    void SayFileProblem(int entry, const QString& path, const QString& reason) const {
+        Say(Text(entry) + QLatin1Char(' ') + FolderOf(path) + QStringLiteral(":\n") + reason);
+    }
+    bool Ask(const QString& text, Question question, MsgIcon icon = MsgIcon::None) const {
+        return s_.dialogs.showMessage({text, title_, icon, MsgButtons::YesNo, MsgAnswer::No,
+                                       question}) == MsgAnswer::Yes;
+    }
+    void SayLibraryProblem(const OutsideLibraryError& error) const {
+        Say(Text(Entry::kLibraryProblem) + QLatin1Char('\n') + error.message());
+    }
+
+  private:
+    // Encryption
+    bool PrepareText(const QString& typed);
+    bool ReadFileToAppend(const QString& path);
+    bool BuildPackage();
+    bool CompressPackage();
+    bool Seal(const QString& key, StagedFile& output);
+    bool DisguiseAndReplaceOutput(StagedFile& output);
+    void Finish(const QString& outputPath);
+
+    // Decryption
+    bool StripDisguise(const QString& inputPath);
+    bool Open(const QString& key);
+    bool Expand();
+    bool Verify();
+    void SaveAppendedFile(const QString& folder);
+    QString FolderForAppendedFile(const QString& requested);
+    // Entry 148 and the line for an engine result code (a wrong key, a damaged file, ...).
+    Outcome NotDecrypted(int result) const;
+
+    TempFile& NewTemp(TempFile& file, const QString& extension) {
+        file.Name(s_.tempFolder.path(), extension, s_.tempNameWaitMs);
+        return file;
+    }
+
+    PipelineServices& s_;
+    PipelineProgress& progress_;
+    QString title_;
+    Outcome failed_ = Outcome::Done;
+
+    EncryptionResult encrypted_;
+    QString outputPath_;
+    QByteArray textBytes_;
+    QByteArray name_;
+    QByteArray payload_;
+    QByteArray package_;
+
+    DecryptionResult decrypted_;
+    qint64 receivedBytes_ = 0;
+    MessagePackage message_;
+
+    TempFile packageFile_{s_.utilpack, TempFile::Contents::Secret};
+    TempFile compressedFile_{s_.utilpack, TempFile::Contents::Secret};
+    TempFile cipherFile_{s_.utilpack, TempFile::Contents::Ciphertext};
+    EngineBuffers engineBuffers_{s_.tumbler};
+};
 
 // ---------------------------------------------------------------------------------------
 // Encryption
 // ---------------------------------------------------------------------------------------
 
-Outcome EncDecMsg2::cmdEncryptMessage_Click() {
-    if (model_.strQuickKey.isEmpty()) {
-        NoKeyMessage(s_.dialogs, s_.text, true);
-        return Outcome::Key;
-    }
-    if (model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey) && logic_.AskToShowQuickKey())
-        return Outcome::Declined;
-
-    model_.cmdSpecifyFile[1].visible = true;
-    model_.appendedFileLabelInFront = false;
-    model_.lblAppendedFile.visible = false;
-
-    if (FileExists(model_.txbFile[1].text)) {
-        const MsgAnswer answer = s_.dialogs.showMessage(
-            {Text(Entry::kOverwriteOutput), Text(Entry::kOverwriteOutputTitle), MsgIcon::None,
-             MsgButtons::YesNo, MsgAnswer::Yes});
-        if (answer != MsgAnswer::Yes) return Outcome::Declined;
-    }
-
-    const QString savedKeyBox = model_.txbQuickKey.text;
-    logic_.SetControlsEnabled(false, false, false, true, false);
-    model_.cmdQuit.enabled = true;
-    model_.blnEncrypt = true;
-
-    const Outcome outcome = EncryptMessage();
-
-    logic_.SetControlsEnabled(true, false, false, true, false);
-    model_.quickKeyStyle = KeyBoxStyle{};
-    model_.txbQuickKey.text = savedKeyBox;
-    model_.cmdDecryptMessage.enabled = false;
-    model_.cmdViewCiphertext.enabled = s_.report.RM[0] > 0 && s_.report.RM[1] > 0;
-    return outcome;
-}
-
-Outcome EncDecMsg2::EncryptMessage() {
-    const QString title = model_.cmdEncryptMessage.text;
+EncryptionResult EncDecMsg2::EncryptMessage(const EncryptionRequest& request,
+                                            PipelineProgress& progress) {
+    Run run(services_, progress, Entry::kEncryptButton);
     try {
-        return Encrypt(title);
+        return run.Encrypt(request);
     } catch (const OutsideLibraryError& error) {
-        Say(Text(Entry::kLibraryProblem) + QLatin1Char('\n') + error.message(), title);
-        return Outcome::Engine;
+        run.SayLibraryProblem(error);
+        EncryptionResult result;
+        result.text = TrimBlanks(request.text);
+        result.outcome = Outcome::Engine;
+        return result;
     }
 }
 
-Outcome EncDecMsg2::Encrypt(const QString& title) {
-    // 1-3: the text and the output file.
-    model_.cmdViewCiphertext.enabled = false;
-    s_.report.ClearRM();
-    const QString text = TrimBlanks(model_.txbText.text);
-    model_.txbText.text = text;
-    if (text.isEmpty()) {
-        Say(Text(Entry::kNoTextToEncrypt), title, false);
-        return Outcome::Usage;
+EncryptionResult EncDecMsg2::Run::Encrypt(const EncryptionRequest& request) {
+    const auto failed = [this] {
+        encrypted_.outcome = failed_;
+        return encrypted_;
+    };
+    outputPath_ = request.outputPath;
+    if (!PrepareText(request.text)) return failed();
+    if (request.outputPath.isEmpty()) {
+        Say(Text(Entry::kNoOutputFile), MsgIcon::None);
+        encrypted_.outcome = Outcome::Usage;
+        return encrypted_;
     }
-    const QByteArray textBytes = ToCodePage(text);
-    // Refused before anything is written: the count field holds five digits.
-    if (textBytes.size() > kMaxPackageTextBytes) {
-        Say(Text(Entry::kTextTooLong), title);
-        return Outcome::Input;
-    }
-    const QString outputPath = model_.txbFile[1].text;
-    if (outputPath.isEmpty()) {
-        Say(Text(Entry::kNoOutputFile), title, false);
-        return Outcome::Usage;
-    }
+    const QString fileToAppend =
+        request.fileToAppend.isEmpty() ? progress_.OfferFileToAppend() : request.fileToAppend;
+    progress_.ShowStatus(QStringLiteral("     ") + Text(Entry::kEncrypting) +
+                         QStringLiteral(" ...     "));
 
-    // 4: offer to append a file.
-    if (model_.txbFile[0].text.isEmpty()) {
-        const MsgAnswer answer = s_.dialogs.showMessage(
-            {Text(Entry::kNoFileAppended) + QLatin1Char('\n') + Text(Entry::kChooseFileToAppend),
-             title, MsgIcon::None, MsgButtons::YesNo, MsgAnswer::No});
-        if (answer == MsgAnswer::Yes) logic_.cmdSpecifyFile_Click(0);
-    }
+    // The filler and the prefix come from a sequence of the text and the key.
+    s_.random.seed(RandomSequence::MessageSeed(TextMD5(s_.digest, encrypted_.text, -1),
+                                               request.key.isEmpty() ? QChar() : request.key[0]));
+    if (!ReadFileToAppend(fileToAppend) || !BuildPackage() || !CompressPackage()) return failed();
 
-    // 5: the status line.
-    model_.Repaint();
-    model_.txbQuickKey.text =
-        QStringLiteral("     ") + Text(Entry::kEncrypting) + QStringLiteral(" ...     ");
-    model_.quickKeyStyle = {true, true, true};
-    model_.Repaint();
-
-    // 6: the same text and key give the same filler and prefix.
-    s_.random.seed(RandomSequence::MessageSeed(
-        TextMD5(s_.digest, text, -1),
-        model_.strQuickKey.isEmpty() ? QChar() : model_.strQuickKey[0]));
-
-    // 7: the appended file, or filler.
-    const QString appendPath = model_.txbFile[0].text;
-    const bool appending = !appendPath.isEmpty();
-    QByteArray payload;
-    QByteArray name;
-    if (!appending) {
-        payload = s_.random.RandomString(kFillerShortest, kFillerLongest, 1, 254);
-    } else {
-        QString failure;
-        ReadFileToString(appendPath, payload, 0, failure);
-        if (!failure.isEmpty()) {
-            Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead), title);
-            return Outcome::Input;
-        }
-        // A bare relative name has no folder part: take the name from the absolute path, or
-        // the file would travel without a name and never reach the receiver.
-        name = ToCodePage(FileNameOfPath(QFileInfo(appendPath).absoluteFilePath(), true));
-        if (name.size() > MaxFileNameChars) {
-            Say(Text(Entry::kFileNameTooLong), title);
-            return Outcome::Input;
-        }
-    }
-
-    // 8-11: the package, with the plaintext panel filled before the filler goes in.
-    s_.tempFolder.MakeMsgTempFolder();
-    QByteArray package;
-    if (PackageHeader(textBytes, name, package) != PackageBuild::Ok) {
-        Say(Text(Entry::kTextTooLong), title);
-        return Outcome::Input;
-    }
-    if (appending) {
-        package += payload;
-        s_.report.FillPlaintextPanel(package);
-    } else {
-        s_.report.FillPlaintextPanel(package);
-        package += payload;
-    }
-    payload.clear();
-    AppendDigest(s_.digest, package);
-
-    // 12-13: the package file.
-    QString failure;
-    SecretTempFile packageFile(s_.utilpack);
-    packageFile.Hold(NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                                     QStringLiteral("plt"), failure, s_.tempNameWaitMs));
-    if (packageFile.path().isEmpty()) {
-        Say(Text(Entry::kNoTempName), title);
-        return Outcome::Output;
-    }
-    if (!WriteStringsToFile(package, packageFile.path()).isEmpty()) {
-        Say(Text(Entry::kCannotWriteTemp) + QLatin1Char(' ') + DriveOfPath(outputPath), title);
-        return Outcome::Output;
-    }
-
-    // 14-17: compress it; the package file is overwritten and deleted.
-    SecretTempFile compressedFile(s_.utilpack);
-    compressedFile.Hold(NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                                        QStringLiteral("squeeze"), failure, s_.tempNameWaitMs));
-    if (compressedFile.path().isEmpty()) {
-        Say(Text(Entry::kNoSecondTempName), title);
-        return Outcome::Output;
-    }
-    {
-        SqueezeBuffers squeezeBuffers(s_.squeeze);
-        if (!squeezeBuffers.Allocate()) {
-            Say(Text(Entry::kNoCompressEncrypt), title);
-            return Outcome::Engine;
-        }
-        s_.squeeze.cf(packageFile.path(), compressedFile.path(), 0);
-    }
-    packageFile.Destroy();
-
-    // 18-22: encrypt into a staged file beside the output.
-    EngineBuffers engineBuffers(s_.tumbler);
-    if (!engineBuffers.Allocate()) {
-        Say(Text(Entry::kNoEngineEncrypt), title);
-        return Outcome::Engine;
-    }
-    const QByteArray key = EngineKeyBytes(model_.strQuickKey);
-    if (key.isEmpty()) {
-        NoKeyMessage(s_.dialogs, s_.text, true);
-        return Outcome::Key;
-    }
     // The output is written beside its place and renamed over it only when it is complete, so
     // a failure never destroys an earlier file of that name or leaves half a file.
-    StagedFile output(outputPath, StagedFile::Links::Follow);
-    if (const QString stagingFailure = output.Create(); !stagingFailure.isEmpty()) {
-        Say(Text(Entry::kCannotWriteFile) + QLatin1Char(' ') + DriveOfPath(outputPath) +
-                QStringLiteral(":\n") + stagingFailure,
-            title);
-        return Outcome::Output;
-    }
-    s_.tumbler.operation_initialization(key, 1, int(FileSize(compressedFile.path())), 0);
-    const qint16 result = qint16(s_.tumbler.encrypt_file(compressedFile.path(), output.path()));
-    engineBuffers.Release();
-    compressedFile.Destroy();
+    StagedFile output(request.outputPath, StagedFile::Links::Follow);
+    if (!Seal(request.key, output) || !DisguiseAndReplaceOutput(output)) return failed();
+    Finish(request.outputPath);
+    return encrypted_;
+}
 
-    // 24: an engine failure leaves any earlier output file as it was.
+bool EncDecMsg2::Run::PrepareText(const QString& typed) {
+    s_.report.ClearRM();
+    encrypted_.text = TrimBlanks(typed);
+    if (encrypted_.text.isEmpty()) {
+        Say(Text(Entry::kNoTextToEncrypt), MsgIcon::None);
+        failed_ = Outcome::Usage;
+        return false;
+    }
+    textBytes_ = ToCodePage(encrypted_.text);
+    // Refused before anything is written: the count field holds five digits.
+    if (textBytes_.size() > kMaxPackageTextBytes) {
+        Say(Text(Entry::kTextTooLong));
+        failed_ = Outcome::Input;
+        return false;
+    }
+    return true;
+}
+
+bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
+    encrypted_.fileAppended = !path.isEmpty();
+    if (!encrypted_.fileAppended) {
+        payload_ = s_.random.RandomString(kFillerShortest, kFillerLongest, 1, 254);
+        return true;
+    }
+    QString failure;
+    ReadFileToString(path, payload_, 0, failure);
+    if (!failure.isEmpty()) {
+        Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead));
+        failed_ = Outcome::Input;
+        return false;
+    }
+    // A bare relative name has no folder part: take the name from the absolute path, or the
+    // file would travel without a name and never reach the receiver.
+    name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), true));
+    if (name_.size() > MaxFileNameChars) {
+        Say(Text(Entry::kFileNameTooLong));
+        failed_ = Outcome::Input;
+        return false;
+    }
+    return true;
+}
+
+bool EncDecMsg2::Run::BuildPackage() {
+    s_.tempFolder.MakeMsgTempFolder();
+    if (PackageHeader(textBytes_, name_, package_) != PackageBuild::Ok) {
+        Say(Text(Entry::kTextTooLong));
+        failed_ = Outcome::Input;
+        return false;
+    }
+    // The plaintext panel shows what the user sends: never the filler that stands in for a
+    // missing file, nor the digest.
+    if (encrypted_.fileAppended) {
+        package_ += payload_;
+        s_.report.FillPlaintextPanel(package_);
+    } else {
+        s_.report.FillPlaintextPanel(package_);
+        package_ += payload_;
+    }
+    payload_.clear();
+    AppendDigest(s_.digest, package_);
+    return true;
+}
+
+bool EncDecMsg2::Run::CompressPackage() {
+    failed_ = Outcome::Output;
+    if (NewTemp(packageFile_, QStringLiteral("plt")).path().isEmpty()) {
+        Say(Text(Entry::kNoTempName));
+        return false;
+    }
+    if (!WriteStringsToFile(package_, packageFile_.path()).isEmpty()) {
+        Say(Text(Entry::kCannotWriteTemp) + QLatin1Char(' ') + FolderOf(outputPath_));
+        return false;
+    }
+    if (NewTemp(compressedFile_, QStringLiteral("squeeze")).path().isEmpty()) {
+        Say(Text(Entry::kNoSecondTempName));
+        return false;
+    }
+    {
+        SqueezeBuffers buffers(s_.squeeze);
+        if (!buffers.Allocate()) {
+            Say(Text(Entry::kNoCompressEncrypt));
+            failed_ = Outcome::Engine;
+            return false;
+        }
+        s_.squeeze.cf(packageFile_.path(), compressedFile_.path(), 0);
+    }
+    packageFile_.Remove();
+    return true;
+}
+
+bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
+    if (!engineBuffers_.Allocate()) {
+        Say(Text(Entry::kNoEngineEncrypt));
+        failed_ = Outcome::Engine;
+        return false;
+    }
+    const QByteArray engineKey = EngineKeyBytes(key);
+    if (engineKey.isEmpty()) {
+        NoKeyMessage(s_.dialogs, s_.text, true);
+        failed_ = Outcome::Key;
+        return false;
+    }
+    if (const QString failure = output.Create(); !failure.isEmpty()) {
+        SayFileProblem(Entry::kCannotWriteFile, outputPath_, failure);
+        failed_ = Outcome::Output;
+        return false;
+    }
+    s_.tumbler.operation_initialization(engineKey, kEncrypt, int(FileSize(compressedFile_.path())),
+                                        kNotDummy);
+    const qint16 result = qint16(s_.tumbler.encrypt_file(compressedFile_.path(), output.path()));
+    engineBuffers_.Release();
+    compressedFile_.Remove();
+    // A failed engine leaves any earlier output file as it was.
     if (result < 0) {
-        Say(Text(Entry::kEncryptionFailed), title);
+        Say(Text(Entry::kEncryptionFailed));
         s_.tempFolder.RemoveMsgTempFolder();
-        return Outcome::Engine;
+        failed_ = Outcome::Engine;
+        return false;
     }
+    return true;
+}
 
-    // 23: the disguise prefix in front of the ciphertext, then the output takes its place.
+bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
+    failed_ = Outcome::Output;
     QByteArray ciphertext;
+    QString failure;
     ReadFileToString(output.path(), ciphertext, 0, failure);
     if (!failure.isEmpty()) {
-        Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead), title);
-        return Outcome::Output;
+        Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead));
+        return false;
     }
-    const QByteArray prefix = MakeZipDisguise(quint32(ciphertext.size()));
-    QString writeFailure = WriteStringsToFile(prefix, output.path(), ciphertext);
-    if (writeFailure.isEmpty()) writeFailure = output.Commit();
-    if (!writeFailure.isEmpty()) {
-        Say(Text(Entry::kCannotWriteFile) + QLatin1Char(' ') + DriveOfPath(outputPath) +
-                QStringLiteral(":\n") + writeFailure,
-            title);
-        return Outcome::Output;
+    const QByteArray prefix = ::MakeZipDisguise(quint32(ciphertext.size()), s_.random);
+    failure = WriteStringsToFile(prefix, output.path(), ciphertext);
+    if (failure.isEmpty()) failure = output.Commit();
+    if (!failure.isEmpty()) {
+        SayFileProblem(Entry::kCannotWriteFile, outputPath_, failure);
+        return false;
     }
+    return true;
+}
 
-    // 25: success.
-    model_.txbQuickKey.text.clear();
-    model_.Repaint();
+void EncDecMsg2::Run::Finish(const QString& outputPath) {
+    progress_.ShowStatus(QString());
     s_.report.FillCiphertextPanel(outputPath);
-    const QString size = QLocale::system().toString(double(FileSize(outputPath)) / 1024.0, 'f', 2);
-    Say(Text(appending ? Entry::kEncryptedWithFile : Entry::kEncrypted) + QStringLiteral("\n\n") +
-            Text(Entry::kOutputSize) + QLatin1Char(' ') + size + QStringLiteral(" Kb ") +
-            Text(Entry::kOutputSaved) + QLatin1Char('\n') + Text(Entry::kSendOutput),
-        title, false);
-    model_.cmdViewCiphertext.enabled = s_.report.RM[0] > 0 && s_.report.RM[1] > 0;
+    encrypted_.outputBytes = FileSize(outputPath);
+    encrypted_.outcome = Outcome::Done;
     s_.tempFolder.RemoveMsgTempFolder();
-    return Outcome::Done;
 }
 
 // ---------------------------------------------------------------------------------------
 // Decryption
 // ---------------------------------------------------------------------------------------
 
-Outcome EncDecMsg2::cmdDecryptMessage_Click() {
-    if (model_.strQuickKey.isEmpty()) {
-        NoKeyMessage(s_.dialogs, s_.text, false);
-        return Outcome::Key;
-    }
-    if (model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey) && logic_.AskToShowQuickKey())
-        return Outcome::Declined;
-
-    model_.txbText.text.clear();
-    model_.cmdSpecifyFile[1].visible = false;
-    model_.appendedFileLabelInFront = false;
-    model_.lblAppendedFile.visible = false;
-    model_.txbFile[1].text.clear();
-    model_.SavedFileNames[3].clear();
-    model_.Frame1.visible = false;
-    model_.RandomnessViewAvailable = false;
-    model_.Repaint();
-
-    const QString savedKeyBox = model_.txbQuickKey.text;
-    model_.txbQuickKey.text =
-        QStringLiteral("     ") + Text(Entry::kDecrypting) + QStringLiteral(" ...     ");
-    model_.quickKeyStyle = {true, true, true};
-    logic_.SetControlsEnabled(false, false, false, true, false);
-    model_.cmdQuit.enabled = true;
-
-    const Outcome outcome = DecryptMessage();
-
-    logic_.SetControlsEnabled(true, false, false, true, false);
-    model_.quickKeyStyle = KeyBoxStyle{};
-    model_.txbQuickKey.text = savedKeyBox;
-    model_.cmdEncryptMessage.enabled = false;
-    model_.cmdViewCiphertext.enabled = false;
-    return outcome;
-}
-
-Outcome EncDecMsg2::DecryptMessage() {
-    const QString title = model_.cmdDecryptMessage.text;
+DecryptionResult EncDecMsg2::DecryptMessage(const DecryptionRequest& request,
+                                            PipelineProgress& progress) {
+    Run run(services_, progress, Entry::kDecryptButton);
     try {
-        return Decrypt(title);
+        return run.Decrypt(request);
     } catch (const OutsideLibraryError& error) {
-        Say(Text(Entry::kLibraryProblem) + QLatin1Char('\n') + error.message(), title);
-        return Outcome::Engine;
+        run.SayLibraryProblem(error);
+        DecryptionResult result;
+        result.outcome = Outcome::Engine;
+        return result;
     }
 }
 
-Outcome EncDecMsg2::Decrypt(const QString& title) {
-    // 2-4
-    const QString inputPath = model_.txbFile[0].text;
-    if (inputPath.isEmpty()) {
-        Say(Text(Entry::kNoInputFile), title, false);
-        return Outcome::Usage;
-    }
-    model_.cmdSpecifyFile[1].enabled = false;
-    model_.txbFile[1].enabled = false;
-    EngineBuffers engineBuffers(s_.tumbler);
-    if (!engineBuffers.Allocate()) {
-        Say(Text(Entry::kNoEngineDecrypt), title);
-        return Outcome::Engine;
-    }
-
-    // 5-8: the ciphertext without its disguise prefix, in the temporary folder.
-    s_.tempFolder.MakeMsgTempFolder();
-    QString failure;
-    const QString cipherFile =
-        NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                        QStringLiteral("lop"), failure, s_.tempNameWaitMs);
-    if (cipherFile.isEmpty()) {
-        Say(Text(Entry::kCannotReadInput), title);
-        return Outcome::Output;
-    }
-    const auto problem = [&](int entry, const QString& path, const QString& reason) {
-        Say(Text(entry) + QLatin1Char(' ') + DriveOfPath(path) + QStringLiteral(":\n") + reason,
-            title);
+DecryptionResult EncDecMsg2::Run::Decrypt(const DecryptionRequest& request) {
+    const auto failed = [this] {
+        decrypted_.outcome = failed_;
+        return decrypted_;
     };
+    if (request.inputPath.isEmpty()) {
+        Say(Text(Entry::kNoInputFile), MsgIcon::None);
+        decrypted_.outcome = Outcome::Usage;
+        return decrypted_;
+    }
+    progress_.ReceivingStarts();
+    if (!engineBuffers_.Allocate()) {
+        Say(Text(Entry::kNoEngineDecrypt));
+        decrypted_.outcome = Outcome::Engine;
+        return decrypted_;
+    }
+    if (!StripDisguise(request.inputPath) || !Open(request.key) || !Expand() || !Verify())
+        return failed();
+
+    decrypted_.text = FromCodePage(message_.text);
+    progress_.ShowReceivedText(decrypted_.text);
+    decrypted_.outcome = Outcome::Done;
+    if (!message_.name.isEmpty()) SaveAppendedFile(request.folder);
+    return decrypted_;
+}
+
+bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
+    failed_ = Outcome::Output;
+    s_.tempFolder.MakeMsgTempFolder();
+    if (NewTemp(cipherFile_, QStringLiteral("lop")).path().isEmpty()) {
+        Say(Text(Entry::kCannotReadInput));
+        return false;
+    }
     QByteArray received;
+    QString failure;
     ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1, failure);
     if (!failure.isEmpty()) {
-        problem(Entry::kCannotReadInput, cipherFile, failure);
-        return Outcome::Input;
+        SayFileProblem(Entry::kCannotReadInput, cipherFile_.path(), failure);
+        failed_ = Outcome::Input;
+        return false;
     }
     const OutputFileSplit split = SplitOutputFile(received);
     if (!split.readable || received.size() > kLargestOutputFileBytes) {
-        Say(Text(Entry::kNotAMessage), title);
-        return Outcome::Input;
+        Say(Text(Entry::kNotAMessage));
+        failed_ = Outcome::Input;
+        return false;
     }
-    if (const QString written = WriteStringsToFile(split.ciphertext, cipherFile);
-        !written.isEmpty()) {
-        KillFile(cipherFile, true, true, true);
-        problem(Entry::kCannotWriteFile, cipherFile, written);
-        return split.ciphertext.isEmpty() ? Outcome::Input : Outcome::Output;
+    receivedBytes_ = received.size();
+    if (failure = WriteStringsToFile(split.ciphertext, cipherFile_.path()); !failure.isEmpty()) {
+        const QString path = cipherFile_.path();
+        cipherFile_.Remove();
+        SayFileProblem(Entry::kCannotWriteFile, path, failure);
+        if (split.ciphertext.isEmpty()) failed_ = Outcome::Input;
+        return false;
     }
-
-    // 9-13: decrypt into the temporary folder.
-    SecretTempFile compressedFile(s_.utilpack);
-    compressedFile.Hold(NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                                        QStringLiteral("dec"), failure, s_.tempNameWaitMs));
-    if (compressedFile.path().isEmpty()) {
-        KillFile(cipherFile, true, true, true);
-        Say(Text(Entry::kNoTempName), title);
-        return Outcome::Output;
-    }
-    const QByteArray key = EngineKeyBytes(model_.strQuickKey);
-    if (key.isEmpty()) {
-        KillFile(cipherFile, true, true, true);
-        NoKeyMessage(s_.dialogs, s_.text, false);
-        return Outcome::Key;
-    }
-    s_.tumbler.operation_initialization(key, 0, int(received.size()), 0);
-    const qint16 result = qint16(s_.tumbler.decrypt_file(cipherFile, compressedFile.path()));
-    KillFile(cipherFile, true, true, true);
-    engineBuffers.Release();
-    if (result != 0) {
-        // Whatever partial output the engine kept is plaintext: it goes with compressedFile.
-        return NotDecrypted(title, result);
-    }
-
-    // 14-18: expand the package and read it; both temporaries are overwritten and deleted.
-    QByteArray package;
-    QString readFailure;
-    int expanded = 0;
-    SecretTempFile packageFile(s_.utilpack);
-    {
-        SqueezeBuffers squeezeBuffers(s_.squeeze);
-        if (!squeezeBuffers.Allocate()) {
-            Say(Text(Entry::kNoCompressDecrypt), title);
-            return Outcome::Engine;
-        }
-        packageFile.Hold(NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                                         QStringLiteral("dcr"), failure, s_.tempNameWaitMs));
-        if (packageFile.path().isEmpty()) {
-            Say(Text(Entry::kNoSecondTempName), title);
-            return Outcome::Output;
-        }
-        expanded = s_.squeeze.dcf(compressedFile.path(), packageFile.path(), 0);
-        compressedFile.Destroy();
-    }
-    const QString packagePath = packageFile.path();
-    if (expanded != 0) {
-        // The engine can pass data decrypted under a wrong key without noticing; the
-        // expansion's checks then refuse it, and leave no package file behind to read.
-        packageFile.Destroy();
-        s_.tempFolder.RemoveMsgTempFolder();
-        return NotDecrypted(title, ExpansionAsEngineResult(expanded));
-    }
-    ReadFileToString(packagePath, package, 0, readFailure);
-    packageFile.Destroy();
-    s_.tempFolder.RemoveMsgTempFolder();
-    if (!readFailure.isEmpty()) {
-        problem(Entry::kCannotReadPackage, packagePath, readFailure);
-        return Outcome::Output;
-    }
-
-    // 20: the check value.
-    MessagePackage message = ReadPackage(s_.digest, package);
-    if (message.status == PackageStatus::DigestMismatch) {
-        const MsgAnswer answer = s_.dialogs.showMessage(
-            {Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
-                 QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
-             title, MsgIcon::Exclamation, MsgButtons::YesNo, MsgAnswer::No});
-        if (answer != MsgAnswer::Yes) return Outcome::DigestMismatch;
-        message = ParsePackageBody(package);
-    }
-    if (message.status == PackageStatus::Unreadable) {
-        Say(Text(Entry::kNotAMessage), title);
-        return Outcome::Input;
-    }
-
-    // 21-24: the text, then the appended file.
-    model_.txbText.text = FromCodePage(message.text);
-    bool skipped = false;
-    const bool appended = !message.name.isEmpty();
-    if (appended) {
-        const Outcome saved = SaveAppendedFile(title, message.name, message.content, skipped);
-        if (saved != Outcome::Done) return saved;
-    }
-    QString first = Text(Entry::kDecrypted);
-    if (appended && !skipped) first = Text(Entry::kDecryptedWithFile);
-    if (appended && skipped) first += QLatin1Char(' ') + Text(Entry::kFileSkipped);
-    Say(first + QStringLiteral("\n\n") + Text(Entry::kTextInTextbox) + QLatin1Char('\n') +
-            Text(Entry::kReplyHint) + QStringLiteral("\n'") + model_.optEncrypt.text +
-            QStringLiteral("'."),
-        title, false);
-    return Outcome::Done;
+    return true;
 }
 
-Outcome EncDecMsg2::NotDecrypted(const QString& title, int result) {
+bool EncDecMsg2::Run::Open(const QString& key) {
+    if (NewTemp(compressedFile_, QStringLiteral("dec")).path().isEmpty()) {
+        cipherFile_.Remove();
+        Say(Text(Entry::kNoTempName));
+        failed_ = Outcome::Output;
+        return false;
+    }
+    const QByteArray engineKey = EngineKeyBytes(key);
+    if (engineKey.isEmpty()) {
+        cipherFile_.Remove();
+        NoKeyMessage(s_.dialogs, s_.text, false);
+        failed_ = Outcome::Key;
+        return false;
+    }
+    s_.tumbler.operation_initialization(engineKey, kDecrypt, int(receivedBytes_), kNotDummy);
+    const qint16 result =
+        qint16(s_.tumbler.decrypt_file(cipherFile_.path(), compressedFile_.path()));
+    cipherFile_.Remove();
+    engineBuffers_.Release();
+    // Whatever partial output the engine kept is plaintext: it goes with compressedFile_.
+    if (result != TUMBLER_OK) {
+        failed_ = NotDecrypted(result);
+        return false;
+    }
+    return true;
+}
+
+bool EncDecMsg2::Run::Expand() {
+    int expanded = 0;
+    {
+        SqueezeBuffers buffers(s_.squeeze);
+        if (!buffers.Allocate()) {
+            Say(Text(Entry::kNoCompressDecrypt));
+            failed_ = Outcome::Engine;
+            return false;
+        }
+        if (NewTemp(packageFile_, QStringLiteral("dcr")).path().isEmpty()) {
+            Say(Text(Entry::kNoSecondTempName));
+            failed_ = Outcome::Output;
+            return false;
+        }
+        expanded = s_.squeeze.dcf(compressedFile_.path(), packageFile_.path(), 0);
+        compressedFile_.Remove();
+    }
+    const QString packagePath = packageFile_.path();
+    if (expanded != SQUEEZE_OK) {
+        // The engine can pass data decrypted under a wrong key without noticing; the
+        // expansion's checks then refuse it, and leave no package file behind to read.
+        packageFile_.Remove();
+        s_.tempFolder.RemoveMsgTempFolder();
+        failed_ = NotDecrypted(ExpansionAsEngineResult(expanded));
+        return false;
+    }
+    QString failure;
+    ReadFileToString(packagePath, package_, 0, failure);
+    packageFile_.Remove();
+    s_.tempFolder.RemoveMsgTempFolder();
+    if (!failure.isEmpty()) {
+        SayFileProblem(Entry::kCannotReadPackage, packagePath, failure);
+        failed_ = Outcome::Output;
+        return false;
+    }
+    return true;
+}
+
+bool EncDecMsg2::Run::Verify() {
+    message_ = ReadPackage(s_.digest, package_);
+    if (message_.status == PackageStatus::DigestMismatch) {
+        if (!Ask(Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
+                     QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
+                 Question::UnpackChangedMessage, MsgIcon::Exclamation)) {
+            failed_ = Outcome::DigestMismatch;
+            return false;
+        }
+        message_ = ParsePackageBody(package_);
+    }
+    if (message_.status == PackageStatus::Unreadable) {
+        Say(Text(Entry::kNotAMessage));
+        failed_ = Outcome::Input;
+        return false;
+    }
+    return true;
+}
+
+QString EncDecMsg2::Run::FolderForAppendedFile(const QString& requested) {
+    if (!requested.isEmpty()) return requested;
+    progress_.ShowAppendedFileRow();
+    for (;;) {
+        Say(Text(Entry::kHasAppendedFile) + QLatin1Char('\n') + Text(Entry::kChooseFolder),
+            MsgIcon::None);
+        if (const QString folder = progress_.ChooseFolderForAppendedFile(); !folder.isEmpty())
+            return folder;
+        if (Ask(Text(Entry::kSkipAppendedFile), Question::SkipAppendedFile)) return QString();
+    }
+}
+
+void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
+    QString folder = FolderForAppendedFile(requestedFolder);
+    if (folder.isEmpty()) {
+        decrypted_.appendedFile = AppendedFileState::Skipped;
+        return;
+    }
+    // The name comes from the received file: it never leaves the chosen folder, and the file
+    // is written under a temporary name and renamed, so no half file takes its name.
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    const QString path =
+        folder + QLatin1Char('/') + SafeAppendedFileName(FromCodePage(message_.name));
+    // A link of that name in the folder is replaced, never followed out of it.
+    if (!ReplaceFile(path, message_.content, StagedFile::Links::Replace).isEmpty()) {
+        Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder);
+        decrypted_.appendedFile = AppendedFileState::WriteFailed;
+        decrypted_.outcome = Outcome::Output;
+        return;
+    }
+    decrypted_.appendedFile = AppendedFileState::Saved;
+    decrypted_.savedPath = path;
+}
+
+Outcome EncDecMsg2::Run::NotDecrypted(int result) const {
     QString line;
     Outcome outcome = Outcome::Input;
-    if (result == -8) {
+    switch (result) {
+    case TUMBLER_ERR_BAD_LENGTH:
         line = Text(Entry::kWrongKey) + QLatin1Char('\n') + Text(Entry::kCheckKey);
         outcome = Outcome::Key;
-    } else if (result == -3 || result == -4 || result == -6) {
+        break;
+    case TUMBLER_ERR_INPUT_MISSING:
+    case TUMBLER_ERR_INPUT_OPEN:
+    case TUMBLER_ERR_READ:
         line = Text(Entry::kCannotReadReceived);
-    } else if (result == -5 || result == -7 || result == -9) {
+        break;
+    case TUMBLER_ERR_OUTPUT_OPEN:
+    case TUMBLER_ERR_WRITE:
+    case TUMBLER_ERR_DEVICE_FULL:
         line = Text(Entry::kCannotWriteDecrypted);
         outcome = Outcome::Output;
-    } else {
+        break;
+    default:
         line = Text(Entry::kDamaged);
+        break;
     }
-    Say(Text(Entry::kNotDecrypted) + QLatin1Char('\n') + line, title);
+    Say(Text(Entry::kNotDecrypted) + QLatin1Char('\n') + line);
     return outcome;
 }
 
-Outcome EncDecMsg2::SaveAppendedFile(const QString& title, const QByteArray& name,
-                                     const QByteArray& content, bool& skipped) {
-    model_.lblAppendedFile.text = Text(Entry::kAppendedFile) + QLatin1Char(':');
-    model_.cmdSpecifyFile[1].enabled = true;
-    model_.txbFile[1].enabled = true;
-    model_.Frame1.visible = true;
-    model_.lblAppendedFile.visible = true;
-    model_.appendedFileLabelInFront = true;
-    model_.txbFile[1].text.clear();
-
-    while (model_.txbFile[1].text.isEmpty()) {
-        Say(Text(Entry::kHasAppendedFile) + QLatin1Char('\n') + Text(Entry::kChooseFolder), title,
-            false);
-        logic_.cmdSpecifyFile_Click(1);
-        if (!model_.strFolderForAppendedFile.isEmpty()) continue;
-        const MsgAnswer answer =
-            s_.dialogs.showMessage({Text(Entry::kSkipAppendedFile), title, MsgIcon::None,
-                                    MsgButtons::YesNo, MsgAnswer::No});
-        if (answer == MsgAnswer::Yes) {
-            skipped = true;
-            model_.lblAppendedFile.text = Text(Entry::kAppendedNotSaved);
-            return Outcome::Done;
-        }
-    }
-
-    // The name comes from the received file: it never leaves the chosen folder, and the
-    // file is written under a temporary name and renamed, so no half file takes its name.
-    QString folder = model_.txbFile[1].text;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-    const QString path = folder + QLatin1Char('/') + SafeAppendedFileName(FromCodePage(name));
-    // A link of that name in the folder is replaced, never followed out of it.
-    if (!ReplaceFile(path, content, StagedFile::Links::Replace).isEmpty()) {
-        Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder, title);
-        model_.lblAppendedFile.text = Text(Entry::kAppendedWriteFailed);
-        model_.txbFile[1].text.clear();
-        return Outcome::Output;
-    }
-    model_.cmdSpecifyFile[1].visible = false;
-    model_.lblAppendedFile.visible = true;
-    model_.appendedFileLabelInFront = true;
-    model_.txbFile[1].text = path;
-    model_.lblAppendedFile.text = Text(Entry::kAppendedSavedAs) + QLatin1Char(':');
-    return Outcome::Done;
+QByteArray EncDecMsg2::MakeZipDisguise(quint32 length) {
+    return ::MakeZipDisguise(length, services_.random);
 }

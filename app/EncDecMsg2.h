@@ -1,16 +1,13 @@
-// The two message pipelines: EncryptMessage turns the textbox's text and an optional file
-// into one output file under the key; DecryptMessage turns such a file back into the text and
-// the appended file. Each reports to the user itself, through UserDialogs, and returns the
-// kind of outcome for callers that need it (the command-line tool's exit status).
+// The two message pipelines: EncryptMessage turns a text and an optional file into one output
+// file under the key; DecryptMessage turns such a file back into the text and the appended
+// file. Each works on a request, reports failures to the user itself through UserDialogs and
+// returns what came of it; the window and the command-line tool decide what to show then.
 #pragma once
-
-#include "MainWindowLogic.h"
 
 #include <QByteArray>
 #include <QString>
 
 class DigestLib;
-class MainWindowModel;
 class MessageTempFolder;
 class ProgramText;
 class RandomSequence;
@@ -20,7 +17,7 @@ class Tumbler;
 class UserDialogs;
 class Utilpack;
 
-// Everything the pipelines use besides the window's state.
+// Everything the pipelines use besides the request.
 struct PipelineServices {
     Utilpack& utilpack;
     Squeeze& squeeze;
@@ -46,36 +43,77 @@ enum class Outcome {
     Output,         // a file could not be written
 };
 
+// What a pipeline shows or asks on its way, beyond messages: the window shows its progress and
+// lets the user pick files; a caller that names everything up front keeps the defaults.
+class PipelineProgress {
+  public:
+    virtual ~PipelineProgress() = default;
+    // The status line while the operation runs ("" once the result is in).
+    virtual void ShowStatus(const QString& /*statusLine*/) {}
+    // No file is appended: offers to choose one. Returns the chosen path, or "" for none.
+    virtual QString OfferFileToAppend() { return QString(); }
+    // The decrypted text, shown before the appended file is saved.
+    virtual void ShowReceivedText(const QString& /*text*/) {}
+    // The input file is named and the work begins.
+    virtual void ReceivingStarts() {}
+    // The message carries a file: the place that names its folder is shown.
+    virtual void ShowAppendedFileRow() {}
+    // Lets the user choose the folder for the appended file; "" when they cancel.
+    virtual QString ChooseFolderForAppendedFile() { return QString(); }
+};
+
+struct EncryptionRequest {
+    QString text;         // the message as typed; blanks at both ends are dropped
+    QString fileToAppend; // "" for none
+    QString outputPath;
+    QString key; // the key text as the key dialog keeps it
+};
+
+struct EncryptionResult {
+    Outcome outcome = Outcome::Done;
+    QString text; // the text as it was encrypted (trimmed), also after a failure
+    bool fileAppended = false;
+    qint64 outputBytes = 0; // size of the output file written
+};
+
+struct DecryptionRequest {
+    QString inputPath;
+    QString folder; // where an appended file goes; "" to ask on the way
+    QString key;
+};
+
+enum class AppendedFileState {
+    None,        // the message carries no file
+    Saved,       // written to DecryptionResult::savedPath
+    Skipped,     // the user chose not to save it
+    WriteFailed, // it could not be written; the message was shown
+};
+
+struct DecryptionResult {
+    Outcome outcome = Outcome::Done;
+    QString text; // the decrypted text; "" unless the message was opened
+    AppendedFileState appendedFile = AppendedFileState::None;
+    QString savedPath;
+};
+
 class EncDecMsg2 {
   public:
-    EncDecMsg2(PipelineServices& services, MainWindowModel& model);
+    explicit EncDecMsg2(PipelineServices& services) : services_(services) {}
 
-    // The buttons' handlers: checks, the window's state around the run, then the pipeline.
-    Outcome cmdEncryptMessage_Click();
-    Outcome cmdDecryptMessage_Click();
-
-    Outcome EncryptMessage();
-    Outcome DecryptMessage();
+    EncryptionResult EncryptMessage(const EncryptionRequest& request, PipelineProgress& progress);
+    DecryptionResult DecryptMessage(const DecryptionRequest& request, PipelineProgress& progress);
 
     // The ZIP-like prefix for an engine ciphertext of length bytes, from the random sequence.
     QByteArray MakeZipDisguise(quint32 length);
 
-    MainWindowLogic& logic() { return logic_; }
-
   private:
-    Outcome Encrypt(const QString& title);
-    Outcome Decrypt(const QString& title);
-    // Entry 148 and the line for an engine result code (-8: wrong key, and so on).
-    Outcome NotDecrypted(const QString& title, int result);
-    Outcome SaveAppendedFile(const QString& title, const QByteArray& name,
-                             const QByteArray& content, bool& skipped);
-    void Say(const QString& text, const QString& title, bool exclamation = true) const;
-    QString Text(int entry) const;
-
-    PipelineServices& s_;
-    MainWindowModel& model_;
-    MainWindowLogic logic_;
+    class Run;
+    PipelineServices& services_;
 };
+
+// The first lines of the completion messages: what was done, without the window's hints.
+QString EncryptionReport(const ProgramText& text, const EncryptionResult& result);
+QString DecryptionReport(const ProgramText& text, const DecryptionResult& result);
 
 // A name that is safe to create inside a folder: the name's last path part with control
 // characters replaced; "appended-file" when nothing usable remains.

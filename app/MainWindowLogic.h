@@ -1,7 +1,11 @@
-// The main window's handlers that the message pipelines share with the window: enabling
-// controls, the hidden-key question, file choice and the size-limit message. They act on
-// the model and talk to the user only through UserDialogs, so they run without widgets.
+// The main window's handlers without widgets: the encrypt and decrypt buttons (which build a
+// request from the window's state, run the pipeline and show its outcome), the hidden-key
+// question, file choice and the size-limit message. They act on the model and talk to the user
+// only through UserDialogs, so the window, the tests and the tool all run the same code.
 #pragma once
+
+#include "EncDecMsg2.h"
+#include "Limits.h"
 
 #include <QString>
 
@@ -9,36 +13,53 @@ class MainWindowModel;
 class ProgramText;
 class UserDialogs;
 
-inline constexpr qint64 MaxTextboxChars = 61440;
-inline constexpr qint64 MaxAppendedFileBytes = 2027520;
-inline constexpr int MaxFileNameChars = 990;
-
 // "61,440 bytes (60 Kb)": digit grouping; the kilobytes above 1024 bytes, rounded up.
 QString FormatByteCount(qint64 n);
-// The folder that holds a path: what a message names as "the drive" of a file.
-QString DriveOfPath(const QString& path);
+
+// Which limit a size message is about.
+enum class SizeLimit { Textbox, AppendedFile };
+// The size-limit message: strMsg, then the limit that was passed.
+void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString& strMsg,
+                    SizeLimit limit);
+// The checks on a file to append: true when it may be appended; otherwise the refusal has been
+// shown. Used by the file choice and by the command-line tool.
+bool CheckFileToAppend(UserDialogs& dialogs, const ProgramText& text, const QString& path);
+
+// Kinds of control that SetControlsEnabled sets besides the buttons, option buttons, check
+// boxes and combo boxes, which it always sets.
+struct AlsoEnable {
+    bool frames = false;
+    bool textboxes = false;
+    bool labels = false;
+};
 
 class MainWindowLogic {
   public:
-    MainWindowLogic(MainWindowModel& model, const ProgramText& text, UserDialogs& dialogs)
-        : model_(model), text_(text), dialogs_(dialogs) {}
+    MainWindowLogic(MainWindowModel& model, PipelineServices& services);
 
-    // Enabled <- state on every command button, option button, check box and combo box; and
-    // on frames, text boxes, labels and check boxes again when the flags ask for them.
-    void SetControlsEnabled(bool state, bool frames, bool textboxes, bool labels, bool checkboxes);
+    // The encrypt button: key and output checks, the window's state around the run, then the
+    // pipeline on what the window holds.
+    Outcome cmdEncryptMessage_Click();
+    // The decrypt button: the same for the input file; the text lands in the textbox.
+    Outcome cmdDecryptMessage_Click();
+
+    void SetControlsEnabled(bool enabled, AlsoEnable also);
     // Asks whether to show the hidden key; Yes shows it and returns true.
     bool AskToShowQuickKey();
     void cmdHideShowQuickKey_Click();
     // File choice of row Index in the current mode (file to append, output file, input file,
     // folder for an appended file).
     void cmdSpecifyFile_Click(int Index);
-    // The checks on a file to append: true when it may be appended; otherwise the refusal has
-    // been shown. Used by the file choice and by the command-line tool.
-    bool CheckFileToAppend(const QString& path);
-    void TooLargeErrMsg(const QString& strMsg, int intI);
+    void TooLargeErrMsg(const QString& strMsg, SizeLimit limit);
 
   private:
+    class WindowProgress;
+    QString Text(int entry) const;
+    void ApplyDecryption(const DecryptionResult& result);
+
     MainWindowModel& model_;
+    PipelineServices& services_;
     const ProgramText& text_;
     UserDialogs& dialogs_;
+    EncDecMsg2 pipeline_;
 };

@@ -64,6 +64,18 @@ class MainWindowModel {
     // Which of lblAppendedFile and cmdSpecifyFile(1), sharing one place, is in front.
     bool appendedFileLabelInFront = false;
 
+    // SavedFileNames holds what each file row showed in each mode, indexed 2 x row, plus 1 in
+    // decrypt mode.
+    enum FileSlot : std::size_t {
+        kFileToAppend = 0,          // row 0, encrypt mode
+        kInputFile = 1,             // row 0, decrypt mode
+        kOutputFile = 2,            // row 1, encrypt mode
+        kFolderForAppendedFile = 3, // row 1, decrypt mode
+    };
+    static constexpr FileSlot SlotOf(int row, bool encrypt) {
+        return FileSlot(2 * row + (encrypt ? 0 : 1));
+    }
+
     bool blnEncrypt = true; // optEncrypt selected
     bool blnStartupCompleted = false;
     QString strQuickKey;

@@ -10,12 +10,25 @@ enum class MsgIcon { None, Exclamation, Critical, Question, Information };
 enum class MsgButtons { Ok, YesNo };
 enum class MsgAnswer { Ok, Yes, No };
 
+// What a Yes/No box asks, whatever its wording in the current language: callers that answer
+// questions themselves (the command-line tool, tests) recognise them by this.
+enum class Question {
+    None, // a message, not a question
+    ShowHiddenKey,
+    ClearKey,
+    OverwriteOutput,
+    OfferFileToAppend,
+    UnpackChangedMessage,
+    SkipAppendedFile,
+};
+
 struct MessageRequest {
     QString text;
     QString title;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     MsgAnswer defaultAnswer = MsgAnswer::Ok; // the button that Enter presses
+    Question question = Question::None;
 };
 
 class UserDialogs {

@@ -11,7 +11,6 @@ class ProgramText;
 // What the user settled on the command line in place of the window's questions.
 struct CliPolicy {
     bool force = false; // unpack a message whose check value does not match
-    QString folder;     // where an appended file is written
 };
 
 class CliDialogs : public UserDialogs {
@@ -25,15 +24,13 @@ class CliDialogs : public UserDialogs {
     void say(const QString& text) const;
 
     MsgAnswer showMessage(const MessageRequest& request) override;
-    // The tool names every file on its command line: nothing is chosen here.
+    // The tool names every file and folder on its command line: nothing is chosen here.
     QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
     QString chooseSaveFile(const QString& title, const QString& filter) override;
-    // The folder of --folder (the current folder unless given).
     QString chooseFolder(const QString& title) override;
 
   private:
-    bool IsQuestion(const QString& question, int entry) const;
-    MsgAnswer Answer(const QString& question) const;
+    MsgAnswer Answer(Question question) const;
 
     const ProgramText& text_;
     CliPolicy policy_;

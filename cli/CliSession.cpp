@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "FileProc.h"
 #include "Language.h"
+#include "MainWindowLogic.h"
 #include "TextEntries.h"
 #include "TextSource.h"
 
@@ -46,51 +47,46 @@ CliSession::CliSession(const QString& programFolder, Utilpack& utilpack, const P
       tumbler_(programFolder),
       report_(utilpack, text), services_{utilpack, squeeze_,    digest_, tumbler_, text,
                                          dialogs,  tempFolder_, random_, report_,  0},
-      pipeline_(services_, model_) {
-    // The captions the pipelines read: message titles, the completion message, the key state.
-    model_.cmdEncryptMessage.text = text.GetProgramText(Entry::kEncryptButton);
-    model_.cmdDecryptMessage.text = text.GetProgramText(Entry::kDecryptButton);
-    model_.optEncrypt.text = text.GetProgramText(Entry::kEncryptOption);
-    model_.cmdHideShowQuickKey.text = text.GetProgramText(Entry::kHideKey); // the key is shown
-}
+      pipeline_(services_) {}
 
 ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key) {
     QString message;
-    if (const ExitStatus read =
-            ReadMessageText(arguments, text_, dialogs_, pipeline_.logic(), message);
+    if (const ExitStatus read = ReadMessageText(arguments, text_, dialogs_, message);
         read != ExitStatus::Success)
         return read;
     const QString append = FullPath(arguments.append);
-    if (!append.isEmpty() && !pipeline_.logic().CheckFileToAppend(append)) return ExitStatus::Input;
+    if (!append.isEmpty() && !CheckFileToAppend(dialogs_, text_, append)) return ExitStatus::Input;
 
-    model_.blnEncrypt = true;
-    model_.txbText.text = message;
-    model_.txbFile[0].text = append;
-    model_.txbFile[1].text = FullPath(arguments.output);
-    model_.strQuickKey = key;
-    const DeferredTermination deferred;
-    return ExitStatusOf(pipeline_.cmdEncryptMessage_Click());
+    PipelineProgress quiet;
+    EncryptionResult result;
+    {
+        const DeferredTermination deferred;
+        result =
+            pipeline_.EncryptMessage({message, append, FullPath(arguments.output), key}, quiet);
+    }
+    if (result.outcome == Outcome::Done) dialogs_.say(EncryptionReport(text_, result));
+    return ExitStatusOf(result.outcome);
 }
 
 ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key) {
-    dialogs_.setPolicy({arguments.force, arguments.folder.isEmpty() ? QDir::currentPath()
-                                                                    : FullPath(arguments.folder)});
-    model_.blnEncrypt = false;
-    model_.txbFile[0].text = FullPath(arguments.input);
-    model_.strQuickKey = key;
-    Outcome outcome;
+    dialogs_.setPolicy({arguments.force});
+    const QString folder =
+        arguments.folder.isEmpty() ? QDir::currentPath() : FullPath(arguments.folder);
+    PipelineProgress quiet;
+    DecryptionResult result;
     {
         const DeferredTermination deferred;
-        outcome = pipeline_.cmdDecryptMessage_Click();
+        result = pipeline_.DecryptMessage({FullPath(arguments.input), folder, key}, quiet);
     }
     // An appended file that could not be written does not take the message with it: the text
     // is printed all the same, and the exit status tells of the failure.
-    if (outcome == Outcome::Output && !model_.txbText.text.isEmpty()) {
-        PrintResult(model_.txbText.text, text_, dialogs_);
+    if (result.outcome == Outcome::Output && !result.text.isEmpty()) {
+        PrintResult(result.text, text_, dialogs_);
         return ExitStatus::Output;
     }
-    if (outcome != Outcome::Done) return ExitStatusOf(outcome);
-    return PrintResult(model_.txbText.text, text_, dialogs_);
+    if (result.outcome != Outcome::Done) return ExitStatusOf(result.outcome);
+    dialogs_.say(DecryptionReport(text_, result));
+    return PrintResult(result.text, text_, dialogs_);
 }
 
 ExitStatus PrintResult(const QString& result, const ProgramText& text, const CliDialogs& out) {

@@ -1,11 +1,9 @@
-// The window's set-up without the window: the libraries, the temporary folder, the random
-// sequence, the randomness data and a main-window model that the pipelines drive, run once
-// for the command given.
+// What the pipelines need, without the window: the libraries, the temporary folder, the random
+// sequence and the randomness data, set up once for the command given.
 #pragma once
 
 #include "EncDecMsg2.h"
 #include "ExitStatus.h"
-#include "MainWindowModel.h"
 #include "QN_common.h"
 #include "RandomnessReport.h"
 #include "folder.h"
@@ -42,7 +40,6 @@ class CliSession {
     RandomSequence random_;
     RandomnessReport report_; // filled by the pipelines; nobody looks at it here
     PipelineServices services_;
-    MainWindowModel model_;
     EncDecMsg2 pipeline_;
 };
 

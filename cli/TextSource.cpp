@@ -35,8 +35,8 @@ bool ReadBytes(int fd, const Source& source, const CliDialogs& out, QByteArray& 
 
 } // namespace
 
-ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& text,
-                           const CliDialogs& out, MainWindowLogic& logic, QString& message) {
+ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& text, CliDialogs& out,
+                           QString& message) {
     Source source;
     QByteArray bytes;
     if (arguments.hasText) {
@@ -59,7 +59,7 @@ ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& tex
     }
     // The receiver's textbox must be able to hold all of it.
     if (bytes.size() > kMostTextBytes || message.size() > MaxTextboxChars) {
-        logic.TooLargeErrMsg(source.name, 0);
+        TooLargeErrMsg(out, text, source.name, SizeLimit::Textbox);
         return ExitStatus::Input;
     }
     return ExitStatus::Success;

@@ -7,10 +7,9 @@
 
 struct CliArguments;
 class CliDialogs;
-class MainWindowLogic;
 class ProgramText;
 
 // Sets message and returns Success; otherwise the reason has been said (a text longer than
 // the textbox holds is refused as the window refuses it) and the status is Input.
-ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& text,
-                           const CliDialogs& out, MainWindowLogic& logic, QString& message);
+ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& text, CliDialogs& out,
+                           QString& message);

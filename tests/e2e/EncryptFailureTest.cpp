@@ -306,7 +306,7 @@ TEST_F(EncryptRefusal, FileToAppendThatIsNoRegularFile) {
         h->model.blnEncrypt = true;
         h->model.txbFile[0].text.clear();
         h->dialogs.queueChoice(path);
-        h->pipeline.logic().cmdSpecifyFile_Click(0);
+        h->logic.cmdSpecifyFile_Click(0);
         EXPECT_EQ(h->lastMessage().text, path + QLatin1Char('\n') + refusal);
         EXPECT_TRUE(h->model.txbFile[0].text.isEmpty());
 

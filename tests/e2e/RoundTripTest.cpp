@@ -212,7 +212,7 @@ TEST_F(RoundTrip, AppendedFileSizeLimitIsEnforcedWhenTheFileIsChosen) {
         h->model.blnEncrypt = true;
         h->model.txbFile[0].text.clear();
         h->dialogs.queueChoice(path);
-        h->pipeline.logic().cmdSpecifyFile_Click(0);
+        h->logic.cmdSpecifyFile_Click(0);
 
         EXPECT_EQ(h->model.txbFile[0].text, c.accepted ? path : QString());
         const std::vector<MessageRequest> shown = h->dialogs.messages();

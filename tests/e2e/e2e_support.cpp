@@ -32,7 +32,7 @@ Harness::Harness(const QString& tempBase, const LibraryFolders& folders)
     : squeeze(folders.squeeze), tumbler(folders.tumbler), text(utilpack), tempFolder(tempBase),
       random(1u), report(utilpack, text), services{utilpack, squeeze,    digest, tumbler, text,
                                                    dialogs,  tempFolder, random, report,  0},
-      pipeline(services, model) {
+      logic(model, services) {
     EXPECT_TRUE(text.LoadProgramText(ProgramFolder(), QStringLiteral("slp.dat"), dialogs));
     text.SetLanguageIndex(ProgramText::kEnglish);
     // The captions the window sets at start-up.
@@ -50,14 +50,14 @@ Outcome Harness::encrypt(const QString& message, const QString& appendPath,
     model.txbText.text = message;
     model.txbFile[0].text = appendPath;
     model.txbFile[1].text = outPath;
-    return pipeline.cmdEncryptMessage_Click();
+    return logic.cmdEncryptMessage_Click();
 }
 
 Outcome Harness::decrypt(const QString& inPath, const std::optional<QString>& folderChoice) {
     model.blnEncrypt = false;
     model.txbFile[0].text = inPath;
     if (folderChoice) dialogs.queueChoice(*folderChoice);
-    return pipeline.cmdDecryptMessage_Click();
+    return logic.cmdDecryptMessage_Click();
 }
 
 MessageRequest Harness::lastMessage() const {

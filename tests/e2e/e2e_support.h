@@ -7,6 +7,7 @@
 #include "AppTestHelpers.h"
 #include "EncDecMsg2.h"
 #include "Language.h"
+#include "MainWindowLogic.h"
 #include "MainWindowModel.h"
 #include "QN_common.h"
 #include "RandomnessReport.h"
@@ -79,7 +80,7 @@ class Harness {
     RandomnessReport report;
     MainWindowModel model;
     PipelineServices services;
-    EncDecMsg2 pipeline;
+    MainWindowLogic logic;
 
     QString entry(int number) const { return text.GetProgramText(number); }
 
