@@ -1,6 +1,9 @@
 #include "MainWindowLogic.h"
 
+#include "CRC.h"
+#include "CodePage.h"
 #include "FileProc.h"
+#include "IsTextFileFns.h"
 #include "Language.h"
 #include "MainWindowModel.h"
 #include "QuickKey.h"
@@ -8,6 +11,7 @@
 #include "StrProc.h"
 #include "TextEntries.h"
 #include "UserDialogs.h"
+#include "folder.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -22,6 +26,24 @@ qint64 KilobytesRoundedUp(qint64 n) {
 
 QString Grouped(qint64 n) {
     return QLocale::system().toString(n);
+}
+
+// A count text: the entry with every "2" in it replaced by n with digit grouping.
+QString CountText(const QString& entryText, qint64 n) {
+    QString text = entryText;
+    return text.replace(QLatin1Char('2'), Grouped(n));
+}
+
+// Overwrites a text's characters in place before it is emptied, so the key does not linger in
+// the string's buffer.
+void Blank(QString& text) {
+    text.fill(QLatin1Char(' '));
+    text.clear();
+}
+
+// How long a path's file is in bytes; 0 when it cannot be found.
+qint64 FileLength(const QString& path) {
+    return QFileInfo(path).size();
 }
 
 } // namespace
@@ -328,4 +350,389 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
 
 void MainWindowLogic::TooLargeErrMsg(const QString& strMsg, SizeLimit limit) {
     ::TooLargeErrMsg(dialogs_, text_, strMsg, limit);
+}
+
+void MainWindowLogic::Say(const QString& text, const QString& title) const {
+    dialogs_.showMessage({text, title, MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
+}
+
+void MainWindowLogic::DisableRandomnessView() {
+    model_.cmdViewCiphertext.enabled = false;
+    model_.RandomnessViewAvailable = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up and shut-down
+// ---------------------------------------------------------------------------------------
+
+void MainWindowLogic::InitializeMainWindow() {
+    services_.report.Form_load();
+    services_.report.ClearRM();
+    model_.RandomnessViewAvailable = false;
+    model_.lblAppendedFile.visible = false;
+    optEncrypt_Click();
+    model_.lblTextbox.text.clear();
+    model_.lblClipboard.text.clear();
+    model_.txbText.text.clear();
+    model_.txbQuickKey.text.clear();
+    model_.strQuickKey.clear();
+    model_.lblNoKeySpecified.visible = false;
+}
+
+void MainWindowLogic::SetLanguageDependentProgramText() {
+    model_.txbQuickKey.toolTip = Text(Entry::kQuickKeyTip);
+    model_.optEncrypt.text = Text(Entry::kEncryptOption);
+    model_.optDecrypt.text = Text(Entry::kDecryptOption);
+    model_.cmdClearTextbox.text = Text(Entry::kClear);
+    model_.cmdViewCiphertext.text = Text(Entry::kViewRandomness);
+    model_.cmdLoadSaveTextbox[0].text = Text(Entry::kLoadTextbox);
+    model_.cmdLoadSaveTextbox[1].text = Text(Entry::kSaveTextbox);
+    model_.cmdEnlargeTextbox.text = Text(Entry::kEnlargeTextbox);
+    ShowTextboxSize();
+    ShowClipboardSize();
+    model_.lblAppendedFile.text = Text(Entry::kAppendedFile);
+    for (Control* clear :
+         {&model_.cmdClearFile[0], &model_.cmdClearFile[1], &model_.cmdClearQuickKey})
+        clear->text = Text(Entry::kClear);
+    model_.cmdQuickKey.text = Text(Entry::kSetKey);
+    model_.cmdEncryptMessage.text = Text(Entry::kEncryptButton);
+    model_.cmdDecryptMessage.text = Text(Entry::kDecryptButton);
+    model_.cmdHelp.text = Text(Entry::kHelp);
+    model_.cmdQuit.text = Text(Entry::kQuit);
+
+    using M = MainWindowModel;
+    model_.FileButtonCaptions[M::kFileToAppend] = Text(Entry::kFileToAppend);
+    model_.FileButtonCaptions[M::kOutputFile] = Text(Entry::kOutputFile);
+    model_.FileButtonCaptions[M::kInputFile] = Text(Entry::kInputFile);
+    model_.FileButtonCaptions[M::kFolderForAppendedFile] = Text(Entry::kAppendedFile);
+    const bool encryptCaptions = !model_.blnStartupCompleted || model_.blnEncrypt;
+    for (int row : {0, 1})
+        model_.cmdSpecifyFile[row].text =
+            model_.FileButtonCaptions[M::SlotOf(row, encryptCaptions)];
+    // The button keeps saying show or hide, whatever the language was.
+    const QString hideShow = model_.cmdHideShowQuickKey.text;
+    const bool saysShow = hideShow == QLatin1String("Show") ||
+                          hideShow == QLatin1String("Zeigen") || hideShow == Text(Entry::kShowKey);
+    model_.cmdHideShowQuickKey.text = Text(saysShow ? Entry::kShowKey : Entry::kHideKey);
+    model_.lblNoKeySpecified.text = Text(Entry::kNoKeySpecified);
+    model_.Repaint();
+}
+
+void MainWindowLogic::CompleteStartup() {
+    cmdClearQuickKey_Click();
+    model_.encryptFrame.visible = model_.blnEncrypt;
+    RefreshKeyControls();
+}
+
+void MainWindowLogic::cmdQuit_Click() {
+    Blank(model_.strQuickKey);
+    Blank(model_.txbQuickKey.text);
+    services_.tempFolder.RemoveMsgTempFolder();
+}
+
+// ---------------------------------------------------------------------------------------
+// Modes and status
+// ---------------------------------------------------------------------------------------
+
+void MainWindowLogic::optEncrypt_Click() {
+    if (model_.OperationRunning()) return;
+    using M = MainWindowModel;
+    model_.cmdLoadSaveTextbox[0].enabled = true;
+    model_.optEncrypt.bold = true;
+    model_.optDecrypt.bold = false;
+    model_.blnEncrypt = true;
+    model_.txbText.readOnly = false;
+
+    model_.SavedFileNames[M::kInputFile] = model_.txbFile[0].text;
+    model_.SavedFileNames[M::kFolderForAppendedFile] = model_.txbFile[1].text;
+    model_.txbFile[0].text = model_.SavedFileNames[M::kFileToAppend];
+    model_.txbFile[1].text = model_.SavedFileNames[M::kOutputFile];
+
+    model_.encryptFrame.visible = true;
+    model_.cmdSpecifyFile[0].text = model_.FileButtonCaptions[M::kFileToAppend];
+    model_.cmdSpecifyFile[0].enabled = true;
+    model_.txbFile[0].enabled = true;
+    model_.cmdViewCiphertext.enabled = model_.RandomnessViewAvailable;
+
+    // The output row lives in the frame that a decryption hides until a file arrives; in
+    // encrypt mode it must always be there.
+    model_.Frame1.visible = true;
+    model_.cmdSpecifyFile[1].text = model_.FileButtonCaptions[M::kOutputFile];
+    model_.cmdSpecifyFile[1].enabled = true;
+    model_.cmdSpecifyFile[1].visible = true;
+    model_.appendedFileLabelInFront = false;
+    model_.lblAppendedFile.visible = false;
+    model_.txbFile[1].enabled = true;
+    model_.cmdClearFile[1].visible = !model_.txbFile[1].text.isEmpty();
+
+    model_.cmdEncryptMessage.enabled = true;
+    model_.cmdDecryptMessage.enabled = false;
+    ShowClipboardSize();
+    model_.Repaint();
+    SetTheFocus();
+}
+
+void MainWindowLogic::optDecrypt_Click() {
+    using M = MainWindowModel;
+    model_.cmdLoadSaveTextbox[0].enabled = false;
+    model_.optDecrypt.bold = true;
+    model_.optEncrypt.bold = false;
+    model_.blnEncrypt = false;
+    model_.txbText.readOnly = true;
+
+    model_.SavedFileNames[M::kFileToAppend] = model_.txbFile[0].text;
+    model_.SavedFileNames[M::kOutputFile] = model_.txbFile[1].text;
+    model_.txbFile[0].text = model_.SavedFileNames[M::kInputFile];
+    model_.txbFile[1].text = model_.SavedFileNames[M::kFolderForAppendedFile];
+
+    model_.encryptFrame.visible = false;
+    model_.cmdSpecifyFile[1].visible = false;
+    model_.lblAppendedFile.visible = true;
+    model_.appendedFileLabelInFront = true;
+    model_.cmdSpecifyFile[0].text = model_.FileButtonCaptions[M::kInputFile];
+    model_.cmdSpecifyFile[0].enabled = true;
+    model_.txbFile[0].enabled = true;
+
+    model_.RandomnessViewAvailable = model_.cmdViewCiphertext.enabled;
+    model_.cmdViewCiphertext.enabled = false;
+    model_.cmdClearFile[1].visible = false;
+    model_.cmdEncryptMessage.enabled = false;
+    model_.cmdDecryptMessage.enabled = true;
+    ShowClipboardSize();
+    model_.Repaint();
+    if (model_.txbFile[1].text.isEmpty()) model_.cmdSpecifyFile[1].enabled = false;
+    SetTheFocus();
+}
+
+void MainWindowLogic::Clock_Timer() {
+    ShowTextboxSize();
+    ShowClipboardSize();
+    const QString checksum = model_.strQuickKey.isEmpty()
+                                 ? QString()
+                                 : Text(Entry::kKeyChecksum) + QLatin1Char(' ') +
+                                       QString::number(KeyChecksum(model_.strQuickKey));
+    model_.cmdEncryptMessage.toolTip = checksum;
+    model_.cmdDecryptMessage.toolTip = checksum;
+
+    const bool hasText = !model_.txbText.text.isEmpty();
+    model_.cmdClearTextbox.enabled = hasText;
+    model_.cmdLoadSaveTextbox[1].enabled = hasText;
+    model_.cmdEnlargeTextbox.enabled = hasText;
+    model_.txbText.toolTip = !hasText && model_.blnEncrypt ? Text(Entry::kTextboxTip) : QString();
+
+    const auto tipWhenEmpty = [this](int row, int entry) {
+        model_.txbFile[row].toolTip = model_.txbFile[row].text.isEmpty() ? Text(entry) : QString();
+    };
+    if (model_.blnEncrypt) {
+        tipWhenEmpty(0, Entry::kFileToAppendTip);
+        tipWhenEmpty(1, Entry::kOutputFileTip);
+    } else {
+        tipWhenEmpty(0, Entry::kInputFileTip);
+        model_.txbFile[1].toolTip.clear();
+    }
+    model_.cmdClearFile[0].visible = !model_.txbFile[0].text.isEmpty();
+    model_.cmdClearFile[1].visible = model_.blnEncrypt && !model_.txbFile[1].text.isEmpty();
+}
+
+void MainWindowLogic::ShowTextboxSize() {
+    const qint64 n = model_.txbText.text.size();
+    model_.lblTextbox.text =
+        n == 1 ? Text(Entry::kTextboxOneChar) : CountText(Text(Entry::kTextboxChars), n);
+}
+
+void MainWindowLogic::ShowClipboardSize() {
+    model_.ClipboardText = model_.readClipboard ? model_.readClipboard() : QString();
+    const qint64 n = model_.ClipboardText.size();
+    if (n == 0) {
+        model_.lblClipboard.text = Text(Entry::kClipboardEmpty);
+    } else {
+        model_.lblClipboard.text =
+            n == 1 ? Text(Entry::kClipboardOneChar) : CountText(Text(Entry::kClipboardChars), n);
+    }
+}
+
+void MainWindowLogic::SetTheFocus() {
+    if (model_.canTakeFocus && !model_.canTakeFocus()) return;
+    ShowTextboxSize();
+    ShowClipboardSize();
+    if (!model_.setFocus) return;
+    if (model_.cmdQuickKey.enabled && model_.strQuickKey.isEmpty())
+        model_.setFocus(model_.cmdQuickKey);
+    else if (!model_.blnEncrypt && model_.cmdDecryptMessage.enabled)
+        model_.setFocus(model_.cmdDecryptMessage);
+    else if (model_.cmdEncryptMessage.enabled)
+        model_.setFocus(model_.cmdEncryptMessage);
+}
+
+void MainWindowLogic::txbText_Change() {
+    model_.cmdViewCiphertext.enabled = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// File rows
+// ---------------------------------------------------------------------------------------
+
+void MainWindowLogic::txbFile_Click(int Index) {
+    if (model_.txbFile[Index].text.isEmpty()) {
+        cmdSpecifyFile_Click(Index);
+        SetTheFocus();
+    }
+}
+
+void MainWindowLogic::cmdClearFile_Click(int Index) {
+    model_.txbFile[Index].text.clear();
+    model_.SavedFileNames[MainWindowModel::SlotOf(Index, model_.blnEncrypt)].clear();
+    model_.cmdClearFile[Index].visible = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// The key area
+// ---------------------------------------------------------------------------------------
+
+void MainWindowLogic::cmdQuickKey_Click(const KeyDialog& keyDialog) {
+    const bool hidden = model_.cmdHideShowQuickKey.visible &&
+                        model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey);
+    model_.cmdHideShowQuickKey.visible = false;
+    model_.cmdClearQuickKey.visible = false;
+    // The key box shows the key again, so that what follows reads the current key.
+    if (hidden) cmdHideShowQuickKey_Click();
+    if (const std::optional<QString> confirmed = keyDialog()) {
+        model_.txbQuickKey.text = TrimBlanks(*confirmed);
+        model_.strQuickKey = model_.txbQuickKey.text;
+        RefreshKeyControls();
+    } else {
+        RefreshKeyControls();
+        if (hidden) cmdHideShowQuickKey_Click();
+    }
+    Clock_Timer();
+}
+
+void MainWindowLogic::txbQuickKey_Click(const KeyDialog& keyDialog) {
+    if (model_.txbQuickKey.text.isEmpty()) cmdQuickKey_Click(keyDialog);
+}
+
+void MainWindowLogic::RefreshKeyControls() {
+    const bool set = !model_.txbQuickKey.text.isEmpty();
+    model_.cmdHideShowQuickKey.visible = set;
+    model_.cmdClearQuickKey.visible = set;
+    model_.lblNoKeySpecified.visible = !set;
+    model_.cmdHideShowQuickKey.text = Text(set ? Entry::kHideKey : Entry::kShowKey);
+    model_.strQuickKey = model_.txbQuickKey.text;
+}
+
+void MainWindowLogic::cmdClearQuickKey_Click() {
+    if (model_.blnStartupCompleted) {
+        model_.txbQuickKey.text = model_.strQuickKey;
+        model_.cmdHideShowQuickKey.text = Text(Entry::kHideKey);
+        const MsgAnswer answer = dialogs_.showMessage(
+            {Text(Entry::kClearKeyQuestion), model_.cmdClearQuickKey.text, MsgIcon::None,
+             MsgButtons::YesNo, MsgAnswer::No, Question::ClearKey});
+        if (answer != MsgAnswer::Yes) {
+            if (model_.setFocus) model_.setFocus(model_.cmdQuickKey);
+            return;
+        }
+    }
+    Blank(model_.strQuickKey);
+    Blank(model_.txbQuickKey.text);
+    model_.cmdHideShowQuickKey.visible = false;
+    model_.cmdClearQuickKey.visible = false;
+    model_.lblNoKeySpecified.visible = true;
+    model_.cmdEncryptMessage.toolTip.clear();
+    model_.cmdDecryptMessage.toolTip.clear();
+    if (model_.blnStartupCompleted) Clock_Timer();
+}
+
+// ---------------------------------------------------------------------------------------
+// The textbox
+// ---------------------------------------------------------------------------------------
+
+void MainWindowLogic::cmdLoadSaveTextbox_Click(int Index) {
+    if (Index == 0)
+        LoadTextbox();
+    else
+        SaveTextbox();
+}
+
+void MainWindowLogic::LoadTextbox() {
+    const QString path = dialogs_.chooseOpenFile(Text(Entry::kLoadTextTitle), QString(), true);
+    if (path.isEmpty()) {
+        SetTheFocus();
+        return;
+    }
+    DisableRandomnessView();
+    const QString title = model_.cmdLoadSaveTextbox[0].text;
+    const qint64 size = FileLength(path);
+    if (size == 0) {
+        Say(path + QLatin1Char('\n') + Text(Entry::kFileEmpty), Text(Entry::kFileNotUsableTitle));
+    } else if (size > MaxTextboxChars) {
+        TooLargeErrMsg(path + QLatin1Char(' ') + Text(Entry::kFileSize) + QStringLiteral(": ") +
+                           FormatByteCount(size),
+                       SizeLimit::Textbox);
+    } else {
+        quint8 firstUnusual = 0;
+        qint32 position = 0;
+        double percentage = 0;
+        bool utf8 = false;
+        const qint16 kind =
+            IsTextFile(path, 16384, firstUnusual, position, 1.0, percentage, utf8, true);
+        if (kind >= kTextCrLf && kind <= kTextCrOnly) {
+            QString failure;
+            int error = 0;
+            int count = 0;
+            const QByteArray text = ReadTextLines(path, failure, error, count, false, 0);
+            if (failure.isEmpty())
+                model_.txbText.text = FromCodePage(text);
+            else
+                Say(Text(Entry::kCannotLoadText) + QStringLiteral(": ") + failure, title);
+        } else {
+            int entry = 0;
+            switch (kind) {
+            case kNotText:
+                entry = Entry::kNotText;
+                break;
+            case kTextRich:
+                entry = Entry::kRichText;
+                break;
+            case kTextUtf16Or32:
+                entry = Entry::kUnicodeText;
+                break;
+            case kTextFileEmpty:
+            case kTextShorterThan5:
+                entry = Entry::kFileTooShort;
+                break;
+            case kTextPathEmpty:
+                entry = Entry::kNoFileName;
+                break;
+            default:
+                if (kind < 0) entry = Entry::kCannotExamineFile;
+                break;
+            }
+            Say(path + (entry != 0 ? QLatin1Char('\n') + Text(entry) : QString()), title);
+        }
+    }
+    SetTheFocus();
+}
+
+void MainWindowLogic::SaveTextbox() {
+    if (model_.txbText.text.isEmpty()) {
+        Say(Text(Entry::kTextboxEmpty), QString());
+        return;
+    }
+    const QString path = dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString());
+    if (path.isEmpty()) return;
+    if (const QString failure = WriteTextFile(ToCodePage(model_.txbText.text), path);
+        !failure.isEmpty())
+        Say(failure, Text(Entry::kErrorTitle));
+}
+
+void MainWindowLogic::cmdClearTextbox_Click() {
+    model_.txbText.text.clear();
+    ShowTextboxSize();
+    DisableRandomnessView();
+}
+
+bool MainWindowLogic::MayEnlargeTextbox() {
+    if (!model_.txbText.text.isEmpty()) return true;
+    Say(Text(Entry::kTextboxEmpty), QString());
+    return false;
 }

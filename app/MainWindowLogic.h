@@ -8,6 +8,8 @@
 #include "Limits.h"
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 class MainWindowModel;
 class ProgramText;
@@ -43,6 +45,41 @@ class MainWindowLogic {
     // The decrypt button: the same for the input file; the text lands in the textbox.
     Outcome cmdDecryptMessage_Click();
 
+    // Start-up: the window's state before and after the captions are applied.
+    void InitializeMainWindow();
+    void SetLanguageDependentProgramText();
+    void CompleteStartup();
+    // Quit, and closing the window by any means: the key blanked, the temporary folder gone.
+    void cmdQuit_Click();
+
+    // The two modes.
+    void optEncrypt_Click();
+    void optDecrypt_Click();
+    // Every second: status labels, tool tips and the buttons that depend on the textbox.
+    void Clock_Timer();
+    void ShowTextboxSize();
+    void ShowClipboardSize();
+    void SetTheFocus();
+    void txbText_Change();
+
+    // File rows.
+    void txbFile_Click(int Index);
+    void cmdClearFile_Click(int Index);
+
+    // The key area. The dialog is the window's: it returns the key field when the user
+    // confirmed a key, nothing when they closed it.
+    using KeyDialog = std::function<std::optional<QString>()>;
+    void cmdQuickKey_Click(const KeyDialog& keyDialog);
+    void txbQuickKey_Click(const KeyDialog& keyDialog);
+    void RefreshKeyControls();
+    void cmdClearQuickKey_Click();
+
+    // The textbox: load (Index 0) or save (Index 1), clear, and whether it may be enlarged
+    // (an empty textbox is refused with a message).
+    void cmdLoadSaveTextbox_Click(int Index);
+    void cmdClearTextbox_Click();
+    bool MayEnlargeTextbox();
+
     void SetControlsEnabled(bool enabled, AlsoEnable also);
     // Asks whether to show the hidden key; Yes shows it and returns true.
     bool AskToShowQuickKey();
@@ -56,6 +93,10 @@ class MainWindowLogic {
     class WindowProgress;
     QString Text(int entry) const;
     void ApplyDecryption(const DecryptionResult& result);
+    void LoadTextbox();
+    void SaveTextbox();
+    void Say(const QString& text, const QString& title) const;
+    void DisableRandomnessView();
 
     MainWindowModel& model_;
     PipelineServices& services_;

@@ -16,6 +16,8 @@ struct Control {
     QString toolTip;
     bool enabled = true;
     bool visible = true;
+    bool bold = false;     // option buttons: the selected mode is bold
+    bool readOnly = false; // text boxes
 };
 
 // How the key box looks: normal, or as the red status line of a running operation.
@@ -42,6 +44,7 @@ class MainWindowModel {
     Control cmdHideShowQuickKey{ControlKind::CommandButton};
     Control cmdClearQuickKey{ControlKind::CommandButton};
     Control cmdHelp{ControlKind::CommandButton};
+    Control lblQuillon{ControlKind::Label}; // the maker's web link
     Control cmdClearTextbox{ControlKind::CommandButton};
     Control cmdEnlargeTextbox{ControlKind::CommandButton};
     std::array<Control, 2> cmdLoadSaveTextbox{Control(ControlKind::CommandButton),
@@ -81,10 +84,21 @@ class MainWindowModel {
     QString strQuickKey;
     QString strFolderForAppendedFile;
     std::array<QString, 4> SavedFileNames;
+    std::array<QString, 4> FileButtonCaptions; // indexed as SavedFileNames
     bool RandomnessViewAvailable = false;
+    QString ClipboardText; // the clipboard's text at the last look
 
     // Every control, for SetControlsEnabled.
     std::vector<Control*> controls();
+
+    // What the logic needs of the window around the model; each may stay unset in tests and
+    // the command-line tool, where it then does nothing.
+    // The clipboard's text.
+    std::function<QString()> readClipboard;
+    // Puts the keyboard focus on a control.
+    std::function<void(Control&)> setFocus;
+    // True while the window is visible and enabled, so that focus can go somewhere.
+    std::function<bool()> canTakeFocus;
 
     // Asks the window to show the model's current state now; the pipelines call it before
     // long steps, since the window processes no events while they run. Unset: nothing to do.
@@ -92,4 +106,6 @@ class MainWindowModel {
     void Repaint() const {
         if (repaint) repaint();
     }
+    // While an operation runs the key box is the red status line.
+    bool OperationRunning() const { return quickKeyStyle.red; }
 };
