@@ -88,8 +88,7 @@ frmMain::frmMain(MainWindowSetup setup)
     : setup_(std::move(setup)),
       ownDialogs_(setup_.dialogs ? nullptr : std::make_unique<QtUserDialogs>(this)),
       dialogs_(setup_.dialogs ? *setup_.dialogs : *ownDialogs_), utilpack_(setup_.programFolder),
-      squeeze_(setup_.programFolder), digest_(setup_.programFolder),
-      tumbler_(setup_.programFolder),
+      squeeze_(setup_.programFolder), digest_(setup_.programFolder), tumbler_(setup_.programFolder),
       tempFolder_(setup_.tempBase.isEmpty() ? FirstFixedDrive() : setup_.tempBase) {
     services_ = std::make_unique<PipelineServices>(PipelineServices{
         utilpack_, squeeze_, digest_, tumbler_, text_, dialogs_, tempFolder_, random_, report_});
@@ -137,8 +136,7 @@ QString frmMain::ProgramTextFileName() {
 bool frmMain::Form_Load() {
     model_.blnStartupCompleted = false;
     move(0, 0);
-    if (!text_.LoadProgramText(setup_.programFolder, ProgramTextFileName(), dialogs_))
-        return false;
+    if (!text_.LoadProgramText(setup_.programFolder, ProgramTextFileName(), dialogs_)) return false;
 
     logic_->InitializeMainWindow();
     randomnessWindow_->Form_load();
@@ -291,8 +289,7 @@ void frmMain::BuildControls() {
     connect(cmdEncryptMessage, &QPushButton::clicked, this, &frmMain::cmdEncryptMessage_Click);
     connect(cmdDecryptMessage, &QPushButton::clicked, this, &frmMain::cmdDecryptMessage_Click);
     connect(cmdQuickKey, &QPushButton::clicked, this, &frmMain::cmdQuickKey_Click);
-    connect(cmdHideShowQuickKey, &QPushButton::clicked, this,
-            &frmMain::cmdHideShowQuickKey_Click);
+    connect(cmdHideShowQuickKey, &QPushButton::clicked, this, &frmMain::cmdHideShowQuickKey_Click);
     connect(cmdClearQuickKey, &QPushButton::clicked, this, &frmMain::cmdClearQuickKey_Click);
     for (int i : {0, 1}) {
         connect(cmdSpecifyFile[std::size_t(i)], &QPushButton::clicked, this,
@@ -368,8 +365,8 @@ void frmMain::ShowModel() {
     txbQuickKey->setFont(keyFont);
     txbQuickKey->setAlignment(style.centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     QPalette keyPalette = txbQuickKey->palette();
-    keyPalette.setColor(QPalette::Text, style.red ? ColourValue(kRunningRed)
-                                                  : palette().color(QPalette::Text));
+    keyPalette.setColor(QPalette::Text,
+                        style.red ? ColourValue(kRunningRed) : palette().color(QPalette::Text));
     txbQuickKey->setPalette(keyPalette);
     lblNoKeySpecified->adjustSize();
 }
@@ -385,8 +382,9 @@ void frmMain::ApplyFontsAndColours() {
     for (QPushButton* small : {cmdHideShowQuickKey, cmdClearQuickKey})
         small->setFont(SizedFont(QStringLiteral("Arial"), 8));
     for (QWidget* widget : findChildren<QWidget*>())
-        if (!widget->isWindow() && (qobject_cast<QLabel*>(widget) || qobject_cast<QFrame*>(widget) ||
-                                    qobject_cast<QRadioButton*>(widget)))
+        if (!widget->isWindow() &&
+            (qobject_cast<QLabel*>(widget) || qobject_cast<QFrame*>(widget) ||
+             qobject_cast<QRadioButton*>(widget)))
             SetTextColour(*widget, kBlack);
     SetTextColour(*optEncrypt, kYellow);
     SetTextColour(*optDecrypt, kYellow);
