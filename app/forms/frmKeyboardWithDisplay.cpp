@@ -18,13 +18,13 @@ namespace {
 struct Place {
     int left, top, width, height;
 };
-constexpr Place kEnterTheKey{240, 150, 8160, 330};
-constexpr Place kKeyField{240, 540, 8160, 420};
+constexpr Place kEnterTheKey{240, 150, 8400, 330};
+constexpr Place kKeyField{240, 540, 8400, 420};
 constexpr Place kChecksum{240, 1080, 5000, 330};
-constexpr Place kUseThisKey{240, 1560, 5000, 390};
-constexpr Place kYes{5420, 1560, 1400, 390};
-constexpr Place kNo{7000, 1560, 1400, 390};
-constexpr int kClientWidth = 8640;
+constexpr Place kUseThisKey{240, 1560, 5240, 390};
+constexpr Place kYes{5660, 1560, 1400, 390};
+constexpr Place kNo{7240, 1560, 1400, 390};
+constexpr int kClientWidth = 8880;
 constexpr int kBelowYes = 330;
 constexpr double kKeyFontPoints = 10;
 

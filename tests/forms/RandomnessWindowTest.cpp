@@ -148,4 +148,14 @@ TEST_F(RandomnessWindow, ModalShowingTakesTheCloseCaption) {
     EXPECT_FALSE(window_.isVisible());
 }
 
+TEST(RandomnessWindowPlace, OpensCentredOverTheMainWindow) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 80, 1000, 800);
+    mainWindow.show();
+    RandomnessReport report(TestUtilpack(), EnglishText());
+    frmRandomnessGraphic window(report, &mainWindow);
+    window.show();
+    EXPECT_EQ(window.frameGeometry().center(), mainWindow.frameGeometry().center());
+}
+
 } // namespace
