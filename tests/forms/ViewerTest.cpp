@@ -128,6 +128,29 @@ TEST_F(Viewer, UnreadableFilesAreReportedAndTheWindowHides) {
     }
 }
 
+// A message box hands the activation back to the window it covered when it closes.
+class ReactivatingDialogs : public ScriptedDialogs {
+  public:
+    QWidget* window = nullptr;
+    MsgAnswer showMessage(const MessageRequest& request) override {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(window, &activation);
+        return ScriptedDialogs::showMessage(request);
+    }
+};
+
+TEST(ViewerFailure, TheMessagesReturnIsNotANewVisit) {
+    ReactivatingDialogs dialogs;
+    frmView view(dialogs);
+    dialogs.window = &view;
+    view.strFilename = "/nonexistent/help.txt";
+    view.show();
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&view, &activation);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_FALSE(view.isVisible());
+}
+
 TEST_F(Viewer, CannotShrinkBelowItsLeastSize) {
     view_.strFilename = write("text");
     view_.show();
