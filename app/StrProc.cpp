@@ -15,3 +15,11 @@ QString TrimBlanks(const QString& text) {
     while (end > start && text[end - 1] == QLatin1Char(' ')) --end;
     return text.mid(start, end - start);
 }
+
+QString FileExtension(const QString& path, bool lowerCase) {
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0) return QString();
+    const QString extension = name.mid(dot + 1);
+    return lowerCase ? LowerFileName(extension) : extension;
+}

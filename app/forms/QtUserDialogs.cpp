@@ -1,0 +1,80 @@
+#include "QtUserDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace {
+
+QMessageBox::Icon BoxIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton BoxButton(MsgAnswer answer) {
+    switch (answer) {
+    case MsgAnswer::Yes:
+        return QMessageBox::Yes;
+    case MsgAnswer::No:
+        return QMessageBox::No;
+    case MsgAnswer::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+MsgAnswer QtUserDialogs::showMessage(const MessageRequest& request) {
+    const bool question = request.buttons == MsgButtons::YesNo;
+    QMessageBox box(BoxIcon(request.icon), request.title, request.text,
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
+    // A default that the box does not have falls back to its first button.
+    const QMessageBox::StandardButton wanted = BoxButton(request.defaultAnswer);
+    box.setDefaultButton(box.button(wanted) ? wanted
+                                            : (question ? QMessageBox::Yes : QMessageBox::Ok));
+    const int pressed = box.exec();
+    if (!question) return MsgAnswer::Ok;
+    // Escape or the title-bar close answers No, the choice that stops an operation.
+    return pressed == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+}
+
+QString QtUserDialogs::chooseOpenFile(const QString& title, const QString& filter, bool mustExist) {
+    QFileDialog dialog(parent_, title, QString(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtUserDialogs::chooseSaveFile(const QString& title, const QString& filter) {
+    // Qt asks before an existing file is replaced.
+    return QFileDialog::getSaveFileName(parent_, title, QString(), QtFilter(filter));
+}
+
+QString QtUserDialogs::chooseFolder(const QString& title) {
+    return QFileDialog::getExistingDirectory(parent_, title);
+}
+
+QString QtUserDialogs::QtFilter(const QString& filter) {
+    const qsizetype bar = filter.indexOf(u'|');
+    if (filter.trimmed().isEmpty()) return QString();
+    const QString description = bar < 0 ? QString() : filter.left(bar).trimmed();
+    QStringList patterns = filter.mid(bar + 1).split(QRegularExpression(QStringLiteral("[;\\s]+")),
+                                                     Qt::SkipEmptyParts);
+    for (QString& pattern : patterns)
+        if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    const QString joined = patterns.join(u' ');
+    return description.isEmpty() ? joined : QStringLiteral("%1 (%2)").arg(description, joined);
+}

@@ -1,0 +1,28 @@
+// The program's message boxes and file choices on screen: UserDialogs with QMessageBox and
+// QFileDialog, each modal over the window given as parent.
+#pragma once
+
+#include "UserDialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QtUserDialogs : public UserDialogs {
+  public:
+    explicit QtUserDialogs(QWidget* parentWindow = nullptr) : parent_(parentWindow) {}
+
+    // The window that the boxes and choices appear over (nullptr: none).
+    void setParentWindow(QWidget* parentWindow) { parent_ = parentWindow; }
+
+    MsgAnswer showMessage(const MessageRequest& request) override;
+    QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
+    QString chooseSaveFile(const QString& title, const QString& filter) override;
+    QString chooseFolder(const QString& title) override;
+
+    // "Description | *.zip" as Qt writes it, "Description (*.zip)"; "*.*" stands for every
+    // file ("*"), several patterns may be separated by ";"; "" stays "" (all files).
+    static QString QtFilter(const QString& filter);
+
+  private:
+    QPointer<QWidget> parent_;
+};

@@ -1,0 +1,160 @@
+#include "frmKeyboardWithDisplay.h"
+
+#include "CRC.h"
+#include "FormGeometry.h"
+#include "Language.h"
+#include "QuickKey.h"
+#include "TextEntries.h"
+#include "UserDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+namespace {
+
+// Places in twips: left, top, width, height.
+struct Place {
+    int left, top, width, height;
+};
+constexpr Place kEnterTheKey{240, 150, 8400, 330};
+constexpr Place kKeyField{240, 540, 8400, 420};
+constexpr Place kChecksum{240, 1080, 5000, 330};
+constexpr Place kUseThisKey{240, 1560, 5240, 390};
+constexpr Place kYes{5660, 1560, 1400, 390};
+constexpr Place kNo{7240, 1560, 1400, 390};
+constexpr int kClientWidth = 8880;
+constexpr int kBelowYes = 330;
+constexpr double kKeyFontPoints = 10;
+
+QColor ColourOf(quint32 rgb) {
+    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+}
+
+} // namespace
+
+frmKeyboardWithDisplay::frmKeyboardWithDisplay(const ProgramText& text, UserDialogs& dialogs,
+                                               QWidget* mainWindow)
+    : QDialog(mainWindow), text_(text), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("frmKeyboardWithDisplay"));
+    setModal(true);
+    setFont(LabelFont());
+    lblEntertheKey = new QLabel(this);
+    NameControl(*lblEntertheKey, QStringLiteral("lblEntertheKey"), QStringLiteral("Key rule"));
+    txbKey = new QLineEdit(this);
+    NameControl(*txbKey, QStringLiteral("txbKey"), QStringLiteral("Key"));
+    lblChecksumIs = new QLabel(this);
+    NameControl(*lblChecksumIs, QStringLiteral("lblChecksumIs"),
+                QStringLiteral("Key checksum or count"));
+    lblUseThisKey = new QLabel(this);
+    NameControl(*lblUseThisKey, QStringLiteral("lblUseThisKey"), QStringLiteral("Use this key?"));
+    lblUseThisKey->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cmdYes = new QPushButton(this);
+    NameControl(*cmdYes, QStringLiteral("cmdYes"), QStringLiteral("Use this key"));
+    cmdNo = new QPushButton(this);
+    NameControl(*cmdNo, QStringLiteral("cmdNo"), QStringLiteral("Do not use this key"));
+    cmdCancel = new QPushButton(this);
+    NameControl(*cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("Close"));
+    for (QPushButton* button : {cmdYes, cmdNo, cmdCancel}) button->setAutoDefault(false);
+
+    connect(txbKey, &QLineEdit::textChanged, this, &frmKeyboardWithDisplay::txbKey_Change);
+    connect(cmdYes, &QPushButton::clicked, this, &frmKeyboardWithDisplay::cmdYes_Click);
+    connect(cmdNo, &QPushButton::clicked, this, &frmKeyboardWithDisplay::cmdNo_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmKeyboardWithDisplay::cmdCancel_Click);
+
+    SetLanguageDependentCaptions();
+    Form_Activate();
+}
+
+void frmKeyboardWithDisplay::SetLanguageDependentCaptions() {
+    setWindowTitle(text_.GetProgramText(Entry::kSetKey));
+    cmdYes->setText(text_.GetProgramText(Entry::kKeyDialogYes));
+    cmdNo->setText(text_.GetProgramText(Entry::kKeyDialogNo));
+    cmdCancel->setText(QStringLiteral("Close"));
+}
+
+QString frmKeyboardWithDisplay::keyText() const {
+    return txbKey->text();
+}
+
+void frmKeyboardWithDisplay::showEvent(QShowEvent* event) {
+    Form_Activate();
+    QDialog::showEvent(event);
+}
+
+void frmKeyboardWithDisplay::Form_Activate() {
+    txbKey->setFont(SizedFont(QStringLiteral("Courier New"), kKeyFontPoints));
+    QPalette colours = txbKey->palette();
+    colours.setColor(QPalette::Text, ColourOf(lngForeColor));
+    colours.setColor(QPalette::Base, ColourOf(lngBackColor));
+    txbKey->setPalette(colours);
+
+    const auto place = [this](QWidget& control, const Place& p) {
+        control.setGeometry(TwipsRect(*this, p.left, p.top, p.width, p.height));
+    };
+    place(*lblEntertheKey, kEnterTheKey);
+    place(*txbKey, kKeyField);
+    place(*lblChecksumIs, kChecksum);
+    place(*lblUseThisKey, kUseThisKey);
+    place(*cmdYes, kYes);
+    place(*cmdNo, kNo);
+    // Close stands where No stands: the two are never shown together.
+    place(*cmdCancel, kNo);
+    lblUseThisKey->setText(text_.GetProgramText(Entry::kUseThisKey));
+    setFixedSize(TwipsX(*this, kClientWidth),
+                 cmdYes->geometry().bottom() + 1 + TwipsY(*this, kBelowYes));
+
+    txbKey->setMaxLength(intMaxKeyLength);
+    txbKey->end(false);
+    txbKey_Change();
+    blnUseThisKey = false;
+    txbKey->setFocus();
+}
+
+void frmKeyboardWithDisplay::txbKey_Change() {
+    const int count = int(NormaliseKey(txbKey->text()).size());
+    const bool valid = intMinKeyLength <= count && count <= intMaxKeyLength;
+    cmdYes->setVisible(valid);
+    cmdNo->setVisible(valid);
+    lblUseThisKey->setVisible(valid);
+    cmdCancel->setVisible(!valid);
+    lblChecksumIs->setVisible(true);
+    if (valid) {
+        intKeyChecksum = KeyChecksum(txbKey->text());
+        lblChecksumIs->setText(text_.GetProgramText(Entry::kKeyChecksum) +
+                               QString::number(intKeyChecksum));
+    } else if (count == 1) {
+        lblChecksumIs->setText(QStringLiteral("1 ") +
+                               text_.GetProgramText(Entry::kSignificantChar));
+    } else {
+        lblChecksumIs->setText(QString::number(count) + QLatin1Char(' ') +
+                               text_.GetProgramText(Entry::kSignificantChars));
+    }
+    lblEntertheKey->setText(text_.GetProgramText(Entry::kEnterTheKey));
+    if (valid) lblChecksumIs->raise();
+}
+
+void frmKeyboardWithDisplay::cmdYes_Click() {
+    // Characters without a byte of their own would all become the same engine key byte, so
+    // the program and the command-line tool refuse such a key alike.
+    if (const QString unusable = KeyCharactersWithoutByte(txbKey->text()); !unusable.isEmpty()) {
+        dialogs_.showMessage(
+            {text_.GetProgramText(Entry::kKeyCharsWithoutByte) + QLatin1Char(' ') + unusable,
+             windowTitle(), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
+        txbKey->setFocus();
+        return;
+    }
+    txbKey->setText(StoredKeyText(txbKey->text()));
+    blnUseThisKey = true;
+    emit keyConfirmed();
+    hide();
+}
+
+void frmKeyboardWithDisplay::cmdNo_Click() {
+    hide();
+}
+
+void frmKeyboardWithDisplay::cmdCancel_Click() {
+    hide();
+}

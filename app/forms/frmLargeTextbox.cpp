@@ -1,0 +1,156 @@
+#include "frmLargeTextbox.h"
+
+#include "FormGeometry.h"
+#include "Language.h"
+#include "TextEntries.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocumentFragment>
+
+namespace {
+
+// Sizes in twips.
+constexpr int kTopBelowMain = 1400;
+constexpr int kHeightLessMain = 1600;
+constexpr int kMinWidth = 9000;
+constexpr int kMinHeight = 4000;
+constexpr int kMargin = 120;
+constexpr int kTextboxHeightLess = 950;
+constexpr int kButtonGap = 100;
+constexpr int kButtonHeight = 390;
+constexpr int kCopyAllWidth = 2500;
+constexpr int kCopySelectionWidth = 3750;
+constexpr int kSaveWidth = 2500;
+constexpr int kCloseWidth = 1400;
+
+} // namespace
+
+frmLargeTextbox::frmLargeTextbox(QPlainTextEdit& mainText, const ProgramText& text,
+                                 QWidget* mainWindow)
+    : QDialog(mainWindow), mainText_(mainText), text_(text) {
+    setObjectName(QStringLiteral("frmLargeTextbox"));
+    setModal(true);
+    setFont(LabelFont());
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    txbText = new QPlainTextEdit(this);
+    NameControl(*txbText, QStringLiteral("txbText"), QStringLiteral("Message text"));
+    txbText->viewport()->installEventFilter(this);
+    connect(txbText, &QPlainTextEdit::selectionChanged, this, &frmLargeTextbox::UpdateCopyCaption);
+
+    cmdCopyToClipboard = new QPushButton(this);
+    NameControl(*cmdCopyToClipboard, QStringLiteral("cmdCopyToClipboard"),
+                QStringLiteral("Copy to clipboard"));
+    cmdSave = new QPushButton(this);
+    NameControl(*cmdSave, QStringLiteral("cmdSave"), QStringLiteral("Keep changes and close"));
+    cmdCancel = new QPushButton(this);
+    NameControl(*cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("Close"));
+    for (QPushButton* button : {cmdCopyToClipboard, cmdSave, cmdCancel})
+        button->setAutoDefault(false);
+    connect(cmdCopyToClipboard, &QPushButton::clicked, this,
+            &frmLargeTextbox::cmdCopyToClipboard_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmLargeTextbox::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLargeTextbox::cmdCancel_Click);
+
+    setMinimumSize(TwipsX(*this, kMinWidth), TwipsY(*this, kMinHeight));
+    SetLanguageDependentCaptions();
+}
+
+void frmLargeTextbox::SetLanguageDependentCaptions() {
+    cmdSave->setText(text_.GetProgramText(Entry::kSaveLargeText));
+    cmdCancel->setText(QStringLiteral("Close"));
+    UpdateCopyCaption();
+}
+
+void frmLargeTextbox::ShowModally() {
+    exec();
+    mainText_.moveCursor(QTextCursor::Start);
+    mainText_.viewport()->update();
+}
+
+void frmLargeTextbox::showEvent(QShowEvent* event) {
+    Form_Activate();
+    QDialog::showEvent(event);
+}
+
+void frmLargeTextbox::Form_Activate() {
+    if (const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect frame = main->frameGeometry();
+        const QRect client = main->geometry();
+        move(frame.left(), frame.top() + TwipsY(*this, kTopBelowMain));
+        resize(client.width(), client.height() - TwipsY(*this, kHeightLessMain));
+    }
+    txbText->setPlainText(mainText_.toPlainText());
+    txbText->setReadOnly(mainText_.isReadOnly());
+    txbText->moveCursor(QTextCursor::Start);
+    txbText->setFocus();
+    UpdateCopyCaption();
+    Form_Resize();
+}
+
+void frmLargeTextbox::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmLargeTextbox::Form_Resize() {
+    const int margin = TwipsX(*this, kMargin);
+    const int top = TwipsY(*this, kMargin);
+    const QRect text(margin, top, width() - 2 * margin,
+                     height() - TwipsY(*this, kTextboxHeightLess));
+    txbText->setGeometry(text);
+
+    const int buttonTop = text.bottom() + 1 + TwipsY(*this, kButtonGap);
+    const int buttonHeight = TwipsY(*this, kButtonHeight);
+    const int copyWidth = cmdCopyToClipboard->width();
+    cmdCopyToClipboard->move(text.left(), buttonTop);
+    cmdCopyToClipboard->resize(copyWidth, buttonHeight);
+    const int closeWidth = TwipsX(*this, kCloseWidth);
+    const int closeLeft = text.right() + 1 - closeWidth;
+    cmdCancel->setGeometry(closeLeft, buttonTop, closeWidth, buttonHeight);
+    // Save sits in the middle of the room between the other two.
+    const int saveWidth = TwipsX(*this, kSaveWidth);
+    cmdSave->setGeometry((text.left() + copyWidth + closeLeft - saveWidth) / 2, buttonTop,
+                         saveWidth, buttonHeight);
+}
+
+void frmLargeTextbox::UpdateCopyCaption() {
+    const bool selection = txbText->textCursor().hasSelection();
+    cmdCopyToClipboard->setText(
+        text_.GetProgramText(selection ? Entry::kCopySelection : Entry::kCopyAll));
+    cmdCopyToClipboard->resize(TwipsX(*this, selection ? kCopySelectionWidth : kCopyAllWidth),
+                               TwipsY(*this, kButtonHeight));
+    Form_Resize();
+}
+
+bool frmLargeTextbox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txbText->viewport() && event->type() == QEvent::MouseButtonRelease)
+        UpdateCopyCaption();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmLargeTextbox::cmdCopyToClipboard_Click() {
+    QTextCursor cursor = txbText->textCursor();
+    // The fragment gives line breaks as "\n"; the cursor's own text would use U+2029.
+    const QString copied =
+        cursor.hasSelection() ? cursor.selection().toPlainText() : txbText->toPlainText();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(copied);
+    cursor.clearSelection();
+    txbText->setTextCursor(cursor);
+    UpdateCopyCaption();
+    cmdSave->setFocus();
+}
+
+void frmLargeTextbox::cmdSave_Click() {
+    mainText_.setPlainText(txbText->toPlainText());
+    hide();
+}
+
+void frmLargeTextbox::cmdCancel_Click() {
+    hide();
+}

@@ -1,0 +1,119 @@
+#include "CRC.h"
+#include "FormsTestSupport.h"
+#include "TextEntries.h"
+#include "frmKeyboardWithDisplay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class KeyDialog : public ::testing::Test {
+  protected:
+    KeyDialog() {
+        QObject::connect(&dialog_, &frmKeyboardWithDisplay::keyConfirmed, [this] { ++confirmed_; });
+    }
+    QString text(auto entry) const { return EnglishText().GetProgramText(entry); }
+    bool shown(const QWidget* control) const { return !control->isHidden(); }
+
+    ScriptedDialogs dialogs_;
+    frmKeyboardWithDisplay dialog_{EnglishText(), dialogs_, nullptr};
+    int confirmed_ = 0;
+};
+
+TEST_F(KeyDialog, CountsSignificantCharactersAndOffersValidKeys) {
+    const QString of64 = QString("0123456789abcdef").repeated(4);
+    const struct {
+        QString key;
+        QString label; // "" = the checksum label
+    } cases[] = {
+        {"", "0 " + text(Entry::kSignificantChars)},
+        {"a", "1 " + text(Entry::kSignificantChar)},
+        {" a ", "1 " + text(Entry::kSignificantChar)},
+        {"abcdefghijklmno", "15 " + text(Entry::kSignificantChars)},
+        {" a b c d e f g h i j k l m n o ", "15 " + text(Entry::kSignificantChars)},
+        {"abcdefgh\r\nijklmno\t", "15 " + text(Entry::kSignificantChars)},
+        {"abcdefghijklmnop", ""},
+        {"abcd efgh\r\nijkl mnop", ""},
+        {of64, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        dialog_.txbKey->setText(c.key);
+        const bool valid = c.label.isEmpty();
+        if (valid) {
+            EXPECT_EQ(dialog_.intKeyChecksum, KeyChecksum(c.key));
+            EXPECT_EQ(dialog_.lblChecksumIs->text(),
+                      text(Entry::kKeyChecksum) + QString::number(KeyChecksum(c.key)));
+        } else {
+            EXPECT_EQ(dialog_.lblChecksumIs->text(), c.label);
+        }
+        EXPECT_EQ(shown(dialog_.cmdYes), valid);
+        EXPECT_EQ(shown(dialog_.cmdNo), valid);
+        EXPECT_EQ(shown(dialog_.lblUseThisKey), valid);
+        EXPECT_EQ(shown(dialog_.cmdCancel), !valid);
+        EXPECT_TRUE(shown(dialog_.lblChecksumIs));
+        EXPECT_EQ(dialog_.lblEntertheKey->text(), text(Entry::kEnterTheKey));
+    }
+}
+
+TEST_F(KeyDialog, FieldHoldsAtMostTheLongestKey) {
+    dialog_.txbKey->setText(QString(70, QLatin1Char('k')));
+    EXPECT_EQ(dialog_.keyText().size(), 64);
+    EXPECT_TRUE(shown(dialog_.cmdYes));
+}
+
+TEST_F(KeyDialog, CaptionsComeFromTheProgramText) {
+    EXPECT_EQ(dialog_.cmdYes->text(), text(Entry::kKeyDialogYes));
+    EXPECT_EQ(dialog_.cmdNo->text(), text(Entry::kKeyDialogNo));
+    EXPECT_EQ(dialog_.cmdCancel->text(), "Close");
+    EXPECT_EQ(dialog_.lblUseThisKey->text(), text(Entry::kUseThisKey));
+    EXPECT_EQ(dialog_.txbKey->font().family(), "Courier New");
+}
+
+TEST_F(KeyDialog, EachShowingStartsWithoutConfirmation) {
+    dialog_.blnUseThisKey = true;
+    dialog_.intMaxKeyLength = 40;
+    dialog_.txbKey->setText("abcdefghijklmnopq");
+    dialog_.show();
+    EXPECT_FALSE(dialog_.blnUseThisKey);
+    EXPECT_EQ(dialog_.txbKey->maxLength(), 40);
+    EXPECT_EQ(dialog_.txbKey->cursorPosition(), 17) << "the cursor is at the end";
+    dialog_.cmdNo->click();
+    EXPECT_FALSE(dialog_.isVisible());
+    EXPECT_FALSE(dialog_.blnUseThisKey);
+    EXPECT_EQ(confirmed_, 0);
+}
+
+TEST_F(KeyDialog, YesKeepsTheKeyWithoutOuterAndDoubledSpaces) {
+    dialog_.show();
+    dialog_.txbKey->setText("  abcd  efgh   ijkl mnop  ");
+    dialog_.cmdYes->click();
+    EXPECT_EQ(dialog_.keyText(), "abcd efgh ijkl mnop");
+    EXPECT_TRUE(dialog_.blnUseThisKey);
+    EXPECT_EQ(confirmed_, 1);
+    EXPECT_FALSE(dialog_.isVisible());
+    EXPECT_TRUE(dialogs_.calls().empty());
+}
+
+TEST_F(KeyDialog, YesRefusesCharactersTheEngineKeyCannotTellApart) {
+    dialog_.show();
+    const QString key = QString::fromUtf8("αβγδ abcdefghijklmnop γ");
+    dialog_.txbKey->setText(key);
+    ASSERT_TRUE(shown(dialog_.cmdYes));
+    dialog_.cmdYes->click();
+
+    const auto messages = dialogs_.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, text(Entry::kKeyCharsWithoutByte) + QString::fromUtf8(" αβγδ"));
+    EXPECT_EQ(messages[0].title, dialog_.windowTitle());
+    EXPECT_FALSE(messages[0].title.isEmpty());
+    EXPECT_EQ(messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(dialog_.keyText(), key) << "the key is left for the user to mend";
+    EXPECT_FALSE(dialog_.blnUseThisKey);
+    EXPECT_EQ(confirmed_, 0);
+    EXPECT_TRUE(dialog_.isVisible());
+}
+
+} // namespace
