@@ -52,10 +52,14 @@ Widget* Make(QWidget* parent, const QString& objectName, const QString& accessib
     return widget;
 }
 
+// The text colour of an enabled control; a disabled one keeps the style's grey, so that it
+// still looks disabled.
 void SetTextColour(QWidget& widget, quint32 value) {
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, ColourValue(value));
-    palette.setColor(QPalette::ButtonText, ColourValue(value));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, ColourValue(value));
+        palette.setColor(group, QPalette::ButtonText, ColourValue(value));
+    }
     widget.setPalette(palette);
 }
 

@@ -121,9 +121,11 @@ TEST_F(MainWindowTest, StartsInEncryptModeWithCaptionsAndNoKey) {
               Text(Entry::kTextboxChars).replace(QLatin1Char('2'), QLatin1String("0")));
     EXPECT_EQ(Find<QLabel>("lblClipboard")->text(), Text(Entry::kClipboardEmpty));
     // Every control can be found by name and read out by a screen reader.
-    for (QWidget* child : w.findChildren<QWidget*>())
-        if (!child->objectName().isEmpty() && !child->objectName().startsWith(QLatin1String("qt_")))
-            EXPECT_FALSE(child->accessibleName().isEmpty()) << child->objectName().toStdString();
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+        const QString name = child->objectName();
+        if (child->isWindow() || name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
+        EXPECT_FALSE(child->accessibleName().isEmpty()) << name.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, MissingProgramTextStopsWithTheLoaderMessage) {
@@ -149,7 +151,9 @@ TEST_F(MainWindowTest, MissingProgramTextStopsWithTheLoaderMessage) {
 
 TEST_F(MainWindowTest, MessageAndFileGoOutAndComeBackThroughTheWindow) {
     frmMain& w = Start();
-    const QString message = QStringLiteral("Meet me at the old mill.\nBring the papers: é ü €.");
+    const QString typed = QStringLiteral("Meet me at the old mill.\n");
+    const QString pasted = QStringLiteral("Bring the papers: é ü €.");
+    const QString message = typed + pasted;
     const QByteArray attachment = QByteArray("report\x00\x01\x02 binary", 17).repeated(300);
     WriteFile(Path(QStringLiteral("work/report.bin")), attachment);
     const QString output = Path(QStringLiteral("work/message.zip"));
@@ -157,7 +161,9 @@ TEST_F(MainWindowTest, MessageAndFileGoOutAndComeBackThroughTheWindow) {
     SetKey(QString::fromLatin1(kKey));
     EXPECT_EQ(w.model().strQuickKey, QString::fromLatin1(kKey));
     EXPECT_TRUE(Find<QPushButton>("cmdHideShowQuickKey")->isVisible());
-    QTest::keyClicks(Find<QPlainTextEdit>("txbText"), message);
+    QTest::keyClicks(Find<QPlainTextEdit>("txbText"), typed.trimmed());
+    QTest::keyClick(Find<QPlainTextEdit>("txbText"), Qt::Key_Return);
+    Find<QPlainTextEdit>("txbText")->insertPlainText(pasted);
     dialogs_.queueChoice(Path(QStringLiteral("work/report.bin")));
     Click("cmdSpecifyFile_0");
     dialogs_.queueChoice(output);

@@ -25,7 +25,8 @@ if [ "$colours" -lt 8 ]; then
     echo "the screenshot is blank ($colours colours)"; kill "$pid"; exit 1
 fi
 
-python3 "$here/close_window.py" "$window"
+# Debian's own Python carries the X library (python3-xlib).
+/usr/bin/python3 "$here/close_window.py" "$window"
 status=0
 timeout 20 tail --pid="$pid" -f /dev/null || { echo "the program did not end"; kill "$pid"; exit 1; }
 wait "$pid" || status=$?
