@@ -253,7 +253,14 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         model_.lblAppendedFile.text = Text(Entry::kAppendedSavedAs) + QLatin1Char(':');
         break;
     case AppendedFileState::Skipped:
+        // The folder button and box stay at hand, so the receiver can choose a folder and
+        // decrypt again.
         model_.lblAppendedFile.text = Text(Entry::kAppendedNotSaved);
+        model_.cmdSpecifyFile[1].text =
+            model_.FileButtonCaptions[MainWindowModel::kFolderForAppendedFile];
+        model_.cmdSpecifyFile[1].visible = true;
+        model_.cmdSpecifyFile[1].enabled = true;
+        model_.txbFile[1].enabled = true;
         break;
     case AppendedFileState::WriteFailed:
         model_.lblAppendedFile.text = Text(Entry::kAppendedWriteFailed);

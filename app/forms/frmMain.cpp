@@ -218,6 +218,10 @@ void frmMain::BuildControls() {
     textButtons->addStretch();
     // The randomness view belongs to encryption: its frame is shown in encrypt mode only.
     encryptFrame = Make<QFrame>(this, QStringLiteral("encryptFrame"), tr("Randomness"));
+    // Its place stays when it is hidden, so the window keeps its shape in both modes.
+    QSizePolicy keepPlace = encryptFrame->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    encryptFrame->setSizePolicy(keepPlace);
     auto* encryptOnly = new QVBoxLayout(encryptFrame);
     encryptOnly->setContentsMargins(0, 0, 0, 0);
     cmdViewCiphertext = Make<QPushButton>(encryptFrame, QStringLiteral("cmdViewCiphertext"));
@@ -239,13 +243,12 @@ void frmMain::BuildControls() {
     outer->addLayout(status);
 
     // The two file rows; row 1 sits in a frame of its own, where in decrypt mode the label of
-    // the appended file takes the button's place.
+    // the appended file stands in front of the row.
     auto* rows = new QGridLayout;
     rows->setColumnStretch(1, 1);
     Frame1 = Make<QFrame>(this, QStringLiteral("Frame1"), tr("Second file row"));
     auto* row1 = new QGridLayout(Frame1);
     row1->setContentsMargins(0, 0, 0, 0);
-    row1->setColumnStretch(1, 1);
     for (int i : {0, 1}) {
         const auto row = std::size_t(i);
         QWidget* parent = i == 0 ? static_cast<QWidget*>(this) : Frame1;
@@ -263,10 +266,12 @@ void frmMain::BuildControls() {
     lblAppendedFile = Make<QLabel>(Frame1, QStringLiteral("lblAppendedFile"));
     lblAppendedFile->setAutoFillBackground(true);
     lblAppendedFile->setText(QStringLiteral("Appended file:"));
-    row1->addWidget(cmdSpecifyFile[1], 0, 0);
+    row1->setColumnStretch(1, 0);
+    row1->setColumnStretch(2, 1);
     row1->addWidget(lblAppendedFile, 0, 0);
-    row1->addWidget(txbFile[1], 0, 1);
-    row1->addWidget(cmdClearFile[1], 0, 2);
+    row1->addWidget(cmdSpecifyFile[1], 0, 1);
+    row1->addWidget(txbFile[1], 0, 2);
+    row1->addWidget(cmdClearFile[1], 0, 3);
     rows->addWidget(Frame1, 1, 0, 1, 3);
     outer->addLayout(rows);
 
@@ -358,10 +363,6 @@ void frmMain::ShowModel() {
     for (const Binding& binding : bindings_) ShowControl(*binding.control, *binding.widget);
     optEncrypt->setChecked(model_.blnEncrypt);
     optDecrypt->setChecked(!model_.blnEncrypt);
-    if (model_.appendedFileLabelInFront)
-        lblAppendedFile->raise();
-    else
-        cmdSpecifyFile[1]->raise();
 
     const KeyBoxStyle& style = model_.quickKeyStyle;
     QFont keyFont = txbQuickKey->font();
