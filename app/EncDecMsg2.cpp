@@ -32,6 +32,15 @@ qint64 FileSize(const QString& path) {
     return QFileInfo(path).size();
 }
 
+// A free temporary file name with that extension in the operation's folder; "" when none is
+// free (the pipelines show their own message then, not the failure text).
+QString TempName(PipelineServices& s, const QString& extension) {
+    QString name;
+    (void)NewTempFileName(s.utilpack, s.tempFolder.path(), QStringLiteral("temp"), extension, name,
+                          s.tempNameWaitMs);
+    return name;
+}
+
 // A temporary file that held plaintext or compressed data: overwritten, then deleted, on
 // every path out of the pipeline, failures included.
 class SecretTempFile {
@@ -46,11 +55,13 @@ class SecretTempFile {
     void Destroy() noexcept {
         if (path_.isEmpty()) return;
         try {
-            if (FileExists(path_)) OverwriteFile(utilpack_, path_, kOverwritePasses, true, false);
+            if (FileExists(path_))
+                (void)OverwriteFile(utilpack_, path_, kOverwritePasses, ReadOnlyFiles::MakeWritable,
+                                    ClusterSlack::Leave);
         } catch (...) {
             // Without the utility library the file can only be deleted.
         }
-        KillFile(path_, true, true, true);
+        (void)KillFile(path_, ReadOnlyFiles::MakeWritable);
         path_.clear();
     }
 
@@ -236,15 +247,14 @@ Outcome EncDecMsg2::Encrypt(const QString& title) {
     if (!appending) {
         payload = s_.random.RandomString(kFillerShortest, kFillerLongest, 1, 254);
     } else {
-        QString failure;
-        ReadFileToString(appendPath, payload, 0, failure);
-        if (!failure.isEmpty()) {
-            Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead), title);
+        if (const IoResult read = ReadFileToString(appendPath, payload); !read) {
+            Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead), title);
             return Outcome::Input;
         }
         // A bare relative name has no folder part: take the name from the absolute path, or
         // the file would travel without a name and never reach the receiver.
-        name = ToCodePage(FileNameOfPath(QFileInfo(appendPath).absoluteFilePath(), true));
+        name =
+            ToCodePage(FileNameOfPath(QFileInfo(appendPath).absoluteFilePath(), NameCase::Lower));
         if (name.size() > MaxFileNameChars) {
             Say(Text(Entry::kFileNameTooLong), title);
             return Outcome::Input;
@@ -269,23 +279,20 @@ Outcome EncDecMsg2::Encrypt(const QString& title) {
     AppendDigest(s_.digest, package);
 
     // 12-13: the package file.
-    QString failure;
     SecretTempFile packageFile(s_.utilpack);
-    packageFile.Hold(NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                                     QStringLiteral("plt"), failure, s_.tempNameWaitMs));
+    packageFile.Hold(TempName(s_, QStringLiteral("plt")));
     if (packageFile.path().isEmpty()) {
         Say(Text(Entry::kNoTempName), title);
         return Outcome::Output;
     }
-    if (!WriteStringsToFile(package, packageFile.path()).isEmpty()) {
+    if (!WriteStringsToFile(package, packageFile.path())) {
         Say(Text(Entry::kCannotWriteTemp) + QLatin1Char(' ') + DriveOfPath(outputPath), title);
         return Outcome::Output;
     }
 
     // 14-17: compress it; the package file is overwritten and deleted.
     SecretTempFile compressedFile(s_.utilpack);
-    compressedFile.Hold(NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                                        QStringLiteral("squeeze"), failure, s_.tempNameWaitMs));
+    compressedFile.Hold(TempName(s_, QStringLiteral("squeeze")));
     if (compressedFile.path().isEmpty()) {
         Say(Text(Entry::kNoSecondTempName), title);
         return Outcome::Output;
@@ -306,7 +313,7 @@ Outcome EncDecMsg2::Encrypt(const QString& title) {
         Say(Text(Entry::kNoEngineEncrypt), title);
         return Outcome::Engine;
     }
-    const QByteArray key = EngineKeyBytes(model_.strQuickKey);
+    const SecretBytes key = EngineKeyBytes(model_.strQuickKey);
     if (key.isEmpty()) {
         NoKeyMessage(s_.dialogs, s_.text, true);
         return Outcome::Key;
@@ -314,9 +321,9 @@ Outcome EncDecMsg2::Encrypt(const QString& title) {
     // The output is written beside its place and renamed over it only when it is complete, so
     // a failure never destroys an earlier file of that name or leaves half a file.
     StagedFile output(outputPath, StagedFile::Links::Follow);
-    if (const QString stagingFailure = output.Create(); !stagingFailure.isEmpty()) {
+    if (const IoResult staged = output.Create(); !staged) {
         Say(Text(Entry::kCannotWriteFile) + QLatin1Char(' ') + DriveOfPath(outputPath) +
-                QStringLiteral(":\n") + stagingFailure,
+                QStringLiteral(":\n") + staged.text(),
             title);
         return Outcome::Output;
     }
@@ -334,17 +341,16 @@ Outcome EncDecMsg2::Encrypt(const QString& title) {
 
     // 23: the disguise prefix in front of the ciphertext, then the output takes its place.
     QByteArray ciphertext;
-    ReadFileToString(output.path(), ciphertext, 0, failure);
-    if (!failure.isEmpty()) {
-        Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead), title);
+    if (const IoResult read = ReadFileToString(output.path(), ciphertext); !read) {
+        Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead), title);
         return Outcome::Output;
     }
     const QByteArray prefix = MakeZipDisguise(quint32(ciphertext.size()));
-    QString writeFailure = WriteStringsToFile(prefix, output.path(), ciphertext);
-    if (writeFailure.isEmpty()) writeFailure = output.Commit();
-    if (!writeFailure.isEmpty()) {
+    IoResult written = WriteStringsToFile(prefix, output.path(), ciphertext);
+    if (written) written = output.Commit();
+    if (!written) {
         Say(Text(Entry::kCannotWriteFile) + QLatin1Char(' ') + DriveOfPath(outputPath) +
-                QStringLiteral(":\n") + writeFailure,
+                QStringLiteral(":\n") + written.text(),
             title);
         return Outcome::Output;
     }
@@ -429,10 +435,7 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
 
     // 5-8: the ciphertext without its disguise prefix, in the temporary folder.
     s_.tempFolder.MakeMsgTempFolder();
-    QString failure;
-    const QString cipherFile =
-        NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                        QStringLiteral("lop"), failure, s_.tempNameWaitMs);
+    const QString cipherFile = TempName(s_, QStringLiteral("lop"));
     if (cipherFile.isEmpty()) {
         Say(Text(Entry::kCannotReadInput), title);
         return Outcome::Output;
@@ -442,9 +445,9 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
             title);
     };
     QByteArray received;
-    ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1, failure);
-    if (!failure.isEmpty()) {
-        problem(Entry::kCannotReadInput, cipherFile, failure);
+    if (const IoResult read = ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1);
+        !read) {
+        problem(Entry::kCannotReadInput, cipherFile, read.text());
         return Outcome::Input;
     }
     const OutputFileSplit split = SplitOutputFile(received);
@@ -452,31 +455,29 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
         Say(Text(Entry::kNotAMessage), title);
         return Outcome::Input;
     }
-    if (const QString written = WriteStringsToFile(split.ciphertext, cipherFile);
-        !written.isEmpty()) {
-        KillFile(cipherFile, true, true, true);
-        problem(Entry::kCannotWriteFile, cipherFile, written);
+    if (const IoResult written = WriteStringsToFile(split.ciphertext, cipherFile); !written) {
+        (void)KillFile(cipherFile, ReadOnlyFiles::MakeWritable);
+        problem(Entry::kCannotWriteFile, cipherFile, written.text());
         return split.ciphertext.isEmpty() ? Outcome::Input : Outcome::Output;
     }
 
     // 9-13: decrypt into the temporary folder.
     SecretTempFile compressedFile(s_.utilpack);
-    compressedFile.Hold(NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                                        QStringLiteral("dec"), failure, s_.tempNameWaitMs));
+    compressedFile.Hold(TempName(s_, QStringLiteral("dec")));
     if (compressedFile.path().isEmpty()) {
-        KillFile(cipherFile, true, true, true);
+        (void)KillFile(cipherFile, ReadOnlyFiles::MakeWritable);
         Say(Text(Entry::kNoTempName), title);
         return Outcome::Output;
     }
-    const QByteArray key = EngineKeyBytes(model_.strQuickKey);
+    const SecretBytes key = EngineKeyBytes(model_.strQuickKey);
     if (key.isEmpty()) {
-        KillFile(cipherFile, true, true, true);
+        (void)KillFile(cipherFile, ReadOnlyFiles::MakeWritable);
         NoKeyMessage(s_.dialogs, s_.text, false);
         return Outcome::Key;
     }
     s_.tumbler.operation_initialization(key, 0, int(received.size()), 0);
     const qint16 result = qint16(s_.tumbler.decrypt_file(cipherFile, compressedFile.path()));
-    KillFile(cipherFile, true, true, true);
+    (void)KillFile(cipherFile, ReadOnlyFiles::MakeWritable);
     engineBuffers.Release();
     if (result != 0) {
         // Whatever partial output the engine kept is plaintext: it goes with compressedFile.
@@ -485,7 +486,6 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
 
     // 14-18: expand the package and read it; both temporaries are overwritten and deleted.
     QByteArray package;
-    QString readFailure;
     int expanded = 0;
     SecretTempFile packageFile(s_.utilpack);
     {
@@ -494,8 +494,7 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
             Say(Text(Entry::kNoCompressDecrypt), title);
             return Outcome::Engine;
         }
-        packageFile.Hold(NewTempFileName(s_.utilpack, s_.tempFolder.path(), QStringLiteral("temp"),
-                                         QStringLiteral("dcr"), failure, s_.tempNameWaitMs));
+        packageFile.Hold(TempName(s_, QStringLiteral("dcr")));
         if (packageFile.path().isEmpty()) {
             Say(Text(Entry::kNoSecondTempName), title);
             return Outcome::Output;
@@ -511,11 +510,11 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
         s_.tempFolder.RemoveMsgTempFolder();
         return NotDecrypted(title, ExpansionAsEngineResult(expanded));
     }
-    ReadFileToString(packagePath, package, 0, readFailure);
+    const IoResult packageRead = ReadFileToString(packagePath, package);
     packageFile.Destroy();
     s_.tempFolder.RemoveMsgTempFolder();
-    if (!readFailure.isEmpty()) {
-        problem(Entry::kCannotReadPackage, packagePath, readFailure);
+    if (!packageRead) {
+        problem(Entry::kCannotReadPackage, packagePath, packageRead.text());
         return Outcome::Output;
     }
 
@@ -601,7 +600,7 @@ Outcome EncDecMsg2::SaveAppendedFile(const QString& title, const QByteArray& nam
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const QString path = folder + QLatin1Char('/') + SafeAppendedFileName(FromCodePage(name));
     // A link of that name in the folder is replaced, never followed out of it.
-    if (!ReplaceFile(path, content, StagedFile::Links::Replace).isEmpty()) {
+    if (!ReplaceFile(path, content, StagedFile::Links::Replace)) {
         Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder, title);
         model_.lblAppendedFile.text = Text(Entry::kAppendedWriteFailed);
         model_.txbFile[1].text.clear();

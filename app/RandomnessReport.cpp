@@ -59,9 +59,7 @@ void RandomnessReport::FillCiphertextPanel(const QString& outputPath) {
     caption = text_.GetProgramText(Entry::kCiphertext) + QStringLiteral(" : ") + outputPath;
     panels[1].heading = text_.GetProgramText(Entry::kCiphertext);
     QByteArray data;
-    QString failure;
-    ReadFileToString(outputPath, data, 0, failure);
-    if (!failure.isEmpty()) return;
+    if (!ReadFileToString(outputPath, data)) return;
     panels[1].sizeText =
         text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(data.size());
     ShowRandomness(1, data.size(), data);

@@ -2,6 +2,8 @@
 // file that can only ever remove the regular file this call itself created or truncated.
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +28,7 @@ class InputFile {
     void close();
 
   private:
-    int fd_ = -1;
+    outside::UniqueFd fd_;
     int lookahead_ = -1; // a byte read by at_end(), not yet handed out
     bool failed_ = false;
 };
@@ -55,7 +57,7 @@ class OutputFile {
     const std::string& path() const { return path_; }
 
   private:
-    int fd_ = -1;
+    outside::UniqueFd fd_;
     std::string path_;
     bool regular_ = false;
     dev_t device_ = 0;

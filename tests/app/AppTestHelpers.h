@@ -2,6 +2,8 @@
 // readable failure output for Qt strings.
 #pragma once
 
+#include "SecretBytes.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
@@ -12,6 +14,11 @@ inline QString TestProgramFolder() {
     return QFileInfo(QStringLiteral("/proc/self/exe"))
         .canonicalFilePath()
         .section(QLatin1Char('/'), 0, -2);
+}
+
+// The bytes of a secret, to compare them with expected ones.
+inline QByteArray BytesOf(const SecretBytes& secret) {
+    return QByteArray(secret.constChars(), qsizetype(secret.size()));
 }
 
 // GoogleTest finds these by argument type when it prints a failed comparison.
