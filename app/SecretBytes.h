@@ -61,9 +61,12 @@ class SecretBytes {
     }
 
   private:
+    // A key line typed by hand grows a byte at a time: start with room for a whole key.
+    static constexpr std::size_t kLeastCapacity = 64;
+
     void reserve(std::size_t capacity) {
         if (capacity <= capacity_) return;
-        capacity = std::max(capacity, capacity_ * 2);
+        capacity = std::max({capacity, capacity_ * 2, kLeastCapacity});
         auto* grown = static_cast<unsigned char*>(::operator new(capacity));
         if (size_ > 0) std::memcpy(grown, data_, size_);
         const std::size_t size = size_;
