@@ -136,7 +136,7 @@ QString SafeAppendedFileName(const QString& name) {
 EncDecMsg2::EncDecMsg2(PipelineServices& services, MainWindowModel& model)
     : s_(services), model_(model), logic_(model, services.text, services.dialogs) {}
 
-QString EncDecMsg2::Text(int entry) const {
+QString EncDecMsg2::Text(Entry entry) const {
     return s_.text.GetProgramText(entry);
 }
 
@@ -440,7 +440,7 @@ Outcome EncDecMsg2::Decrypt(const QString& title) {
         Say(Text(Entry::kCannotReadInput), title);
         return Outcome::Output;
     }
-    const auto problem = [&](int entry, const QString& path, const QString& reason) {
+    const auto problem = [&](Entry entry, const QString& path, const QString& reason) {
         Say(Text(entry) + QLatin1Char(' ') + DriveOfPath(path) + QStringLiteral(":\n") + reason,
             title);
     };

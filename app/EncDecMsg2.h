@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MainWindowLogic.h"
+#include "TextEntries.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,7 +71,7 @@ class EncDecMsg2 {
     Outcome SaveAppendedFile(const QString& title, const QByteArray& name,
                              const QByteArray& content, bool& skipped);
     void Say(const QString& text, const QString& title, bool exclamation = true) const;
-    QString Text(int entry) const;
+    QString Text(Entry entry) const;
 
     PipelineServices& s_;
     MainWindowModel& model_;

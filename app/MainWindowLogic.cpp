@@ -168,7 +168,7 @@ void MainWindowLogic::TooLargeErrMsg(const QString& strMsg, int intI) {
                 text_.GetProgramText(Entry::kAppendLimit) + QLatin1Char(' ') +
                 FormatByteCount(MaxAppendedFileBytes) + QLatin1Char('.');
     }
-    const int title = intI == 0 ? Entry::kTextTooLargeTitle : Entry::kAppendTooLargeTitle;
+    const Entry title = intI == 0 ? Entry::kTextTooLargeTitle : Entry::kAppendTooLargeTitle;
     dialogs_.showMessage(
         {text, text_.GetProgramText(title), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
 }

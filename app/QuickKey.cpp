@@ -56,7 +56,7 @@ QString StoredKeyText(const QString& keyText) {
 }
 
 void NoKeyMessage(UserDialogs& dialogs, const ProgramText& text, bool encryptMode) {
-    const int title = encryptMode ? Entry::kEncryptTitle : Entry::kDecryptTitle;
+    const Entry title = encryptMode ? Entry::kEncryptTitle : Entry::kDecryptTitle;
     dialogs.showMessage({text.GetProgramText(Entry::kNoKeySpecified), text.GetProgramText(title),
                          MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok});
 }

@@ -11,7 +11,7 @@ namespace {
 // A question of the pipelines, known by the entry its text starts with.
 enum class Rule { Yes, No, YesWhenForced };
 struct Question {
-    int entry;
+    Entry entry;
     Rule rule;
 };
 
@@ -52,7 +52,7 @@ MsgAnswer CliDialogs::showMessage(const MessageRequest& request) {
     return answer;
 }
 
-bool CliDialogs::IsQuestion(const QString& question, int entry) const {
+bool CliDialogs::IsQuestion(const QString& question, Entry entry) const {
     const QString start = text_.GetProgramText(entry);
     // An entry without text would match every question.
     return !start.isEmpty() && question.startsWith(start);

@@ -2,6 +2,7 @@
 // then text), and every question is answered by the tool's policy, which --help documents.
 #pragma once
 
+#include "TextEntries.h"
 #include "UserDialogs.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ class CliDialogs : public UserDialogs {
     QString chooseFolder(const QString& title) override;
 
   private:
-    bool IsQuestion(const QString& question, int entry) const;
+    bool IsQuestion(const QString& question, Entry entry) const;
     MsgAnswer Answer(const QString& question) const;
 
     const ProgramText& text_;

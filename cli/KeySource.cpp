@@ -176,7 +176,7 @@ ExitStatus ObtainKey(const QString& keyFile, const ProgramText& text, const CliD
     if (found.status != ExitStatus::Success) return found.status;
     const qsizetype significant = NormaliseKey(found.key).size();
     if (significant < kShortestKey || significant > kLongestKey) {
-        const int unit = significant == 1 ? Entry::kSignificantChar : Entry::kSignificantChars;
+        const Entry unit = significant == 1 ? Entry::kSignificantChar : Entry::kSignificantChars;
         out.say(text.GetProgramText(Entry::kCliKeyRule) + QLatin1Char('\n') +
                 text.GetProgramText(Entry::kCliKeyHas) + QLatin1Char(' ') +
                 QString::number(significant) + QLatin1Char(' ') + text.GetProgramText(unit) +

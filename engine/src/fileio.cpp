@@ -1,6 +1,7 @@
 #include "fileio.h"
 
 #include "PosixIo.h"
+#include "tumbler.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,7 +15,7 @@ std::int32_t InputFile::open(const char* path) {
     close();
     fd_ = outside::UniqueFd(::open(path, O_RDONLY | O_CLOEXEC));
     if (fd_) return 0;
-    return errno == ENOENT ? -3 : -4;
+    return errno == ENOENT ? TUMBLER_ERR_INPUT_MISSING : TUMBLER_ERR_INPUT_OPEN;
 }
 
 bool InputFile::at_end() {
@@ -123,7 +124,7 @@ std::int32_t open_files(InputFile& in, const char* input_path, OutputFile& out,
     if (const std::int32_t opened = in.open(input_path); opened != 0) return opened;
     if (out.open(output_path)) return 0;
     in.close();
-    return -5;
+    return TUMBLER_ERR_OUTPUT_OPEN;
 }
 
 } // namespace tumbler

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SecretBytes.h"
+#include "TextEntries.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -24,6 +25,10 @@ inline QByteArray BytesOf(const SecretBytes& secret) {
 // GoogleTest finds these by argument type when it prints a failed comparison.
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
+}
+// Traces and failure output name an entry by its number, as the program-text file does.
+inline std::ostream& operator<<(std::ostream& os, Entry entry) {
+    return os << "entry " << static_cast<int>(entry);
 }
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
     *os << "bytes " << bytes.toHex(' ').toStdString();
