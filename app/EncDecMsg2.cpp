@@ -54,10 +54,8 @@ class TempFile {
 
     // Takes the next free name in folder; false when there is none.
     bool Name(const QString& folder, const QString& extension, int waitMs) {
-        QString failure;
-        path_ =
-            NewTempFileName(utilpack_, folder, QStringLiteral("temp"), extension, failure, waitMs);
-        return !path_.isEmpty();
+        return bool(
+            NewTempFileName(utilpack_, folder, QStringLiteral("temp"), extension, path_, waitMs));
     }
     const QString& path() const { return path_; }
 
@@ -66,12 +64,13 @@ class TempFile {
         if (contents_ == Contents::Secret) {
             try {
                 if (FileExists(path_))
-                    OverwriteFile(utilpack_, path_, kOverwritePasses, true, false);
+                    (void)OverwriteFile(utilpack_, path_, kOverwritePasses,
+                                        ReadOnlyFiles::MakeWritable, ClusterSlack::Leave);
             } catch (...) {
                 // Without the utility library the file can only be deleted.
             }
         }
-        KillFile(path_, true, true, true);
+        (void)KillFile(path_, ReadOnlyFiles::MakeWritable);
         path_.clear();
     }
 
@@ -156,18 +155,18 @@ QString DecryptionReport(const ProgramText& text, const DecryptionResult& result
 // titled with the caption of the button that started it.
 class EncDecMsg2::Run {
   public:
-    Run(PipelineServices& services, PipelineProgress& progress, int titleEntry)
+    Run(PipelineServices& services, PipelineProgress& progress, Entry titleEntry)
         : s_(services), progress_(progress), title_(Text(titleEntry)) {}
 
     EncryptionResult Encrypt(const EncryptionRequest& request);
     DecryptionResult Decrypt(const DecryptionRequest& request);
 
-    QString Text(int entry) const { return s_.text.GetProgramText(entry); }
+    QString Text(Entry entry) const { return s_.text.GetProgramText(entry); }
     void Say(const QString& text, MsgIcon icon = MsgIcon::Exclamation) const {
         s_.dialogs.showMessage({text, title_, icon, MsgButtons::Ok, MsgAnswer::Ok});
     }
     // A file operation that failed: the entry, the folder of the file, the system's reason.
-    void SayFileProblem(int entry, const QString& path, const QString& reason) const {
+    void SayFileProblem(Entry entry, const QString& path, const QString& reason) const {
         Say(Text(entry) + QLatin1Char(' ') + FolderOf(path) + QStringLiteral(":\n") + reason);
     }
     bool Ask(const QString& text, Question question, MsgIcon icon = MsgIcon::None) const {
@@ -297,16 +296,14 @@ bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
         payload_ = s_.random.RandomString(kFillerShortest, kFillerLongest, 1, 254);
         return true;
     }
-    QString failure;
-    ReadFileToString(path, payload_, 0, failure);
-    if (!failure.isEmpty()) {
-        Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead));
+    if (const IoResult read = ReadFileToString(path, payload_); !read) {
+        Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
         failed_ = Outcome::Input;
         return false;
     }
     // A bare relative name has no folder part: take the name from the absolute path, or the
     // file would travel without a name and never reach the receiver.
-    name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), true));
+    name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), NameCase::Lower));
     if (name_.size() > MaxFileNameChars) {
         Say(Text(Entry::kFileNameTooLong));
         failed_ = Outcome::Input;
@@ -342,7 +339,7 @@ bool EncDecMsg2::Run::CompressPackage() {
         Say(Text(Entry::kNoTempName));
         return false;
     }
-    if (!WriteStringsToFile(package_, packageFile_.path()).isEmpty()) {
+    if (!WriteStringsToFile(package_, packageFile_.path())) {
         Say(Text(Entry::kCannotWriteTemp) + QLatin1Char(' ') + FolderOf(outputPath_));
         return false;
     }
@@ -369,14 +366,14 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
         failed_ = Outcome::Engine;
         return false;
     }
-    const QByteArray engineKey = EngineKeyBytes(key);
+    const SecretBytes engineKey = EngineKeyBytes(key);
     if (engineKey.isEmpty()) {
         NoKeyMessage(s_.dialogs, s_.text, true);
         failed_ = Outcome::Key;
         return false;
     }
-    if (const QString failure = output.Create(); !failure.isEmpty()) {
-        SayFileProblem(Entry::kCannotWriteFile, outputPath_, failure);
+    if (const IoResult staged = output.Create(); !staged) {
+        SayFileProblem(Entry::kCannotWriteFile, outputPath_, staged.text());
         failed_ = Outcome::Output;
         return false;
     }
@@ -398,17 +395,15 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
 bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
     failed_ = Outcome::Output;
     QByteArray ciphertext;
-    QString failure;
-    ReadFileToString(output.path(), ciphertext, 0, failure);
-    if (!failure.isEmpty()) {
-        Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead));
+    if (const IoResult read = ReadFileToString(output.path(), ciphertext); !read) {
+        Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
         return false;
     }
     const QByteArray prefix = ::MakeZipDisguise(quint32(ciphertext.size()), s_.random);
-    failure = WriteStringsToFile(prefix, output.path(), ciphertext);
-    if (failure.isEmpty()) failure = output.Commit();
-    if (!failure.isEmpty()) {
-        SayFileProblem(Entry::kCannotWriteFile, outputPath_, failure);
+    IoResult written = WriteStringsToFile(prefix, output.path(), ciphertext);
+    if (written) written = output.Commit();
+    if (!written) {
+        SayFileProblem(Entry::kCannotWriteFile, outputPath_, written.text());
         return false;
     }
     return true;
@@ -473,10 +468,9 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
         return false;
     }
     QByteArray received;
-    QString failure;
-    ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1, failure);
-    if (!failure.isEmpty()) {
-        SayFileProblem(Entry::kCannotReadInput, cipherFile_.path(), failure);
+    if (const IoResult read = ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1);
+        !read) {
+        SayFileProblem(Entry::kCannotReadInput, cipherFile_.path(), read.text());
         failed_ = Outcome::Input;
         return false;
     }
@@ -487,10 +481,11 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
         return false;
     }
     receivedBytes_ = received.size();
-    if (failure = WriteStringsToFile(split.ciphertext, cipherFile_.path()); !failure.isEmpty()) {
+    if (const IoResult written = WriteStringsToFile(split.ciphertext, cipherFile_.path());
+        !written) {
         const QString path = cipherFile_.path();
         cipherFile_.Remove();
-        SayFileProblem(Entry::kCannotWriteFile, path, failure);
+        SayFileProblem(Entry::kCannotWriteFile, path, written.text());
         if (split.ciphertext.isEmpty()) failed_ = Outcome::Input;
         return false;
     }
@@ -504,7 +499,7 @@ bool EncDecMsg2::Run::Open(const QString& key) {
         failed_ = Outcome::Output;
         return false;
     }
-    const QByteArray engineKey = EngineKeyBytes(key);
+    const SecretBytes engineKey = EngineKeyBytes(key);
     if (engineKey.isEmpty()) {
         cipherFile_.Remove();
         NoKeyMessage(s_.dialogs, s_.text, false);
@@ -550,12 +545,11 @@ bool EncDecMsg2::Run::Expand() {
         failed_ = NotDecrypted(ExpansionAsEngineResult(expanded));
         return false;
     }
-    QString failure;
-    ReadFileToString(packagePath, package_, 0, failure);
+    const IoResult read = ReadFileToString(packagePath, package_);
     packageFile_.Remove();
     s_.tempFolder.RemoveMsgTempFolder();
-    if (!failure.isEmpty()) {
-        SayFileProblem(Entry::kCannotReadPackage, packagePath, failure);
+    if (!read) {
+        SayFileProblem(Entry::kCannotReadPackage, packagePath, read.text());
         failed_ = Outcome::Output;
         return false;
     }
@@ -605,7 +599,7 @@ void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
     const QString path =
         folder + QLatin1Char('/') + SafeAppendedFileName(FromCodePage(message_.name));
     // A link of that name in the folder is replaced, never followed out of it.
-    if (!ReplaceFile(path, message_.content, StagedFile::Links::Replace).isEmpty()) {
+    if (!ReplaceFile(path, message_.content, StagedFile::Links::Replace)) {
         Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder);
         decrypted_.appendedFile = AppendedFileState::WriteFailed;
         decrypted_.outcome = Outcome::Output;

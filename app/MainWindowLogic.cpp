@@ -20,6 +20,11 @@
 
 namespace {
 
+// What the load button's text-file test examines: the first 16 KiB, at most 1 percent of
+// unusual control characters.
+constexpr qint32 kTextTestBytes = 16384;
+constexpr double kTextTestThreshold = 1.0;
+
 qint64 KilobytesRoundedUp(qint64 n) {
     return n % 1024 == 0 ? n / 1024 : n / 1024 + 1;
 }
@@ -68,7 +73,7 @@ void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString
                    text.GetProgramText(Entry::kAppendLimit) + QLatin1Char(' ') +
                    FormatByteCount(MaxAppendedFileBytes) + QLatin1Char('.');
     }
-    const int title =
+    const Entry title =
         limit == SizeLimit::Textbox ? Entry::kTextTooLargeTitle : Entry::kAppendTooLargeTitle;
     dialogs.showMessage(
         {message, text.GetProgramText(title), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
@@ -155,7 +160,7 @@ MainWindowLogic::MainWindowLogic(MainWindowModel& model, PipelineServices& servi
     : model_(model), services_(services), text_(services.text), dialogs_(services.dialogs),
       pipeline_(services) {}
 
-QString MainWindowLogic::Text(int entry) const {
+QString MainWindowLogic::Text(Entry entry) const {
     return text_.GetProgramText(entry);
 }
 
@@ -527,7 +532,7 @@ void MainWindowLogic::Clock_Timer() {
     model_.cmdEnlargeTextbox.enabled = hasText;
     model_.txbText.toolTip = !hasText && model_.blnEncrypt ? Text(Entry::kTextboxTip) : QString();
 
-    const auto tipWhenEmpty = [this](int row, int entry) {
+    const auto tipWhenEmpty = [this](int row, Entry entry) {
         model_.txbFile[row].toolTip = model_.txbFile[row].text.isEmpty() ? Text(entry) : QString();
     };
     if (model_.blnEncrypt) {
@@ -676,23 +681,17 @@ void MainWindowLogic::LoadTextbox() {
                            FormatByteCount(size),
                        SizeLimit::Textbox);
     } else {
-        quint8 firstUnusual = 0;
-        qint32 position = 0;
-        double percentage = 0;
-        bool utf8 = false;
+        TextFileFindings findings;
         const qint16 kind =
-            IsTextFile(path, 16384, firstUnusual, position, 1.0, percentage, utf8, true);
+            IsTextFile(path, kTextTestBytes, kTextTestThreshold, TextExtension::LookAt, findings);
         if (kind >= kTextCrLf && kind <= kTextCrOnly) {
-            QString failure;
-            int error = 0;
-            int count = 0;
-            const QByteArray text = ReadTextLines(path, failure, error, count, false, 0);
-            if (failure.isEmpty())
-                model_.txbText.text = FromCodePage(text);
+            TextLines lines;
+            if (const IoResult read = ReadTextLines(path, lines, EmptyLines::Keep, 0); read)
+                model_.txbText.text = FromCodePage(lines.text);
             else
-                Say(Text(Entry::kCannotLoadText) + QStringLiteral(": ") + failure, title);
+                Say(Text(Entry::kCannotLoadText) + QStringLiteral(": ") + read.text(), title);
         } else {
-            int entry = 0;
+            std::optional<Entry> entry;
             switch (kind) {
             case kNotText:
                 entry = Entry::kNotText;
@@ -714,7 +713,7 @@ void MainWindowLogic::LoadTextbox() {
                 if (kind < 0) entry = Entry::kCannotExamineFile;
                 break;
             }
-            Say(path + (entry != 0 ? QLatin1Char('\n') + Text(entry) : QString()), title);
+            Say(path + (entry ? QLatin1Char('\n') + Text(*entry) : QString()), title);
         }
     }
     SetTheFocus();
@@ -727,9 +726,8 @@ void MainWindowLogic::SaveTextbox() {
     }
     const QString path = dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString());
     if (path.isEmpty()) return;
-    if (const QString failure = WriteTextFile(ToCodePage(model_.txbText.text), path);
-        !failure.isEmpty())
-        Say(failure, Text(Entry::kErrorTitle));
+    if (const IoResult written = WriteTextFile(ToCodePage(model_.txbText.text), path); !written)
+        Say(written.text(), Text(Entry::kErrorTitle));
 }
 
 void MainWindowLogic::cmdClearTextbox_Click() {

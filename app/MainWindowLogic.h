@@ -6,6 +6,7 @@
 
 #include "EncDecMsg2.h"
 #include "Limits.h"
+#include "TextEntries.h"
 
 #include <QString>
 #include <functional>
@@ -91,7 +92,7 @@ class MainWindowLogic {
 
   private:
     class WindowProgress;
-    QString Text(int entry) const;
+    QString Text(Entry entry) const;
     void ApplyDecryption(const DecryptionResult& result);
     void LoadTextbox();
     void SaveTextbox();

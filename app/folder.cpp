@@ -32,7 +32,7 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 // Removes everything inside the open folder, depth first, without following links.
 // Folders that lack owner permissions get them first so that their entries can go.
 void RemoveContents(int folderFd) {
-    FileDescriptor listing(::dup(folderFd));
+    outside::UniqueFd listing(::dup(folderFd));
     if (!listing) return;
     DirHandle dir(::fdopendir(listing.get()));
     if (!dir) return;
@@ -44,7 +44,7 @@ void RemoveContents(int folderFd) {
         if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
             ::fchmodat(folderFd, name, S_IRWXU, 0);
-            FileDescriptor sub(
+            outside::UniqueFd sub(
                 ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (sub) RemoveContents(sub.get());
             ::unlinkat(folderFd, name, AT_REMOVEDIR);
@@ -75,7 +75,7 @@ bool FolderExists(const QString& path) {
            S_ISDIR(info.st_mode);
 }
 
-QString MakeNumberedFolder(const QString& baseFolder, const QString& base, bool trailing) {
+QString MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash) {
     if (baseFolder.isEmpty()) return QString();
     const QString stem = WithoutTrailingSlashes(baseFolder) + u'/' + base;
     for (int k = 1; k <= 999; ++k) {
@@ -85,15 +85,15 @@ QString MakeNumberedFolder(const QString& baseFolder, const QString& base, bool 
         // Anything of that name, a dangling link included, makes the number taken.
         if (::lstat(native.constData(), &info) == 0) continue;
         if (::mkdir(native.constData(), S_IRWXU) == 0)
-            return trailing ? candidate + u'/' : candidate;
+            return slash == TrailingSlash::With ? candidate + u'/' : candidate;
         // Someone took the name since the test: skip it rather than use what they made.
         if (errno != EEXIST) return QString();
     }
     return QString();
 }
 
-QString MakeNumberedFolder(const QString& base, bool trailing) {
-    return MakeNumberedFolder(FirstFixedDrive(), base, trailing);
+QString MakeNumberedFolder(const QString& base, TrailingSlash slash) {
+    return MakeNumberedFolder(FirstFixedDrive(), base, slash);
 }
 
 MessageTempFolder::MessageTempFolder(QString baseFolder) : baseFolder_(std::move(baseFolder)) {}
@@ -107,7 +107,7 @@ MessageTempFolder::~MessageTempFolder() {
 const QString& MessageTempFolder::MakeMsgTempFolder() {
     // A folder left by a stopped operation may still hold plaintext: do not leave it behind.
     RemoveMsgTempFolder();
-    QString made = MakeNumberedFolder(baseFolder_, QStringLiteral("temp_slp"), true);
+    QString made = MakeNumberedFolder(baseFolder_, QStringLiteral("temp_slp"), TrailingSlash::With);
     if (made.isEmpty()) made = MakeRandomFolder(baseFolder_);
     struct stat info {};
     if (!made.isEmpty() && ::lstat(NativePath(made).constData(), &info) == 0) {
@@ -125,7 +125,7 @@ void MessageTempFolder::RemoveMsgTempFolder() {
     if (!created_) return;
     created_ = false;
     const QByteArray native = NativePath(WithoutTrailingSlashes(path_));
-    FileDescriptor folder(
+    outside::UniqueFd folder(
         ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!folder || ::fstat(folder.get(), &info) != 0) return;

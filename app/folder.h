@@ -1,4 +1,5 @@
-// Folder tests, numbered private folders, and the temporary folder of the latest operation.
+// folder: folder tests, numbered private folders, and the temporary folder of the latest
+// operation.
 #pragma once
 
 #include <QString>
@@ -7,13 +8,16 @@
 // True when path, without surrounding spaces, names an existing folder.
 bool FolderExists(const QString& path);
 
+// Whether a folder path is given with a "/" at its end.
+enum class TrailingSlash { Without, With };
+
 // Creates baseFolder/baseNNN for the first NNN of 001..999 under which nothing exists yet,
 // readable by the owner only (mode 0700). A name that turns up between the test and the
 // creation is skipped, so nothing planted there is ever used. Returns the new folder's path,
-// with a trailing "/" when trailing is set, or "" when no folder could be made.
-QString MakeNumberedFolder(const QString& baseFolder, const QString& base, bool trailing);
-// The same under FirstFixedDrive().
-QString MakeNumberedFolder(const QString& base, bool trailing);
+// or "" when no folder could be made.
+QString MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash);
+// The same under the temporary base folder, FirstFixedDrive().
+QString MakeNumberedFolder(const QString& base, TrailingSlash slash);
 
 // The temporary folder of the latest operation: made afresh for each operation and removed,
 // with everything in it, at the end of the operation or when its owner goes away.
@@ -21,7 +25,7 @@ QString MakeNumberedFolder(const QString& base, bool trailing);
 class MessageTempFolder {
   public:
     explicit MessageTempFolder(QString baseFolder);
-    MessageTempFolder(); // under FirstFixedDrive()
+    MessageTempFolder(); // under the temporary base folder, FirstFixedDrive()
     ~MessageTempFolder();
     MessageTempFolder(const MessageTempFolder&) = delete;
     MessageTempFolder& operator=(const MessageTempFolder&) = delete;

@@ -101,7 +101,7 @@ class Parser {
         return result_;
     }
 
-    ParsedArguments Fail(int entry, const QString& word) {
+    ParsedArguments Fail(Entry entry, const QString& word) {
         result_.ok = false;
         result_.error = text_.GetProgramText(entry);
         if (!word.isEmpty()) result_.error += QLatin1Char(' ') + word;
@@ -109,7 +109,7 @@ class Parser {
         return result_;
     }
 
-    bool Refuse(int entry, const QString& word) {
+    bool Refuse(Entry entry, const QString& word) {
         Fail(entry, word);
         return false;
     }
@@ -205,7 +205,7 @@ ParsedArguments ParseArguments(const QStringList& arguments, const ProgramText& 
 
 QString HelpText(const ProgramText& text) {
     QStringList parts;
-    for (int entry :
+    for (Entry entry :
          {Entry::kCliUsage, Entry::kCliHelpEncrypt, Entry::kCliHelpDecrypt, Entry::kCliHelpChecksum,
           Entry::kCliHelpKey, Entry::kCliHelpExitStatus, Entry::kCliHelpStreams})
         parts.append(text.GetProgramText(entry));

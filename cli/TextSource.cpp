@@ -26,10 +26,10 @@ struct Source {
 };
 
 bool ReadBytes(int fd, const Source& source, const CliDialogs& out, QByteArray& bytes) {
-    QString failure;
-    if (fd >= 0 && ReadAtMost(fd, kMostTextBytes + 1, bytes, failure)) return true;
-    if (fd < 0) failure = SystemErrorText(errno);
-    out.say(source.error + failure);
+    const IoResult read =
+        fd >= 0 ? ReadAtMost(fd, kMostTextBytes + 1, bytes) : IoResult::FromErrno(errno);
+    if (read) return true;
+    out.say(source.error + read.text());
     return false;
 }
 
@@ -46,7 +46,7 @@ ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& tex
         source = {arguments.textFile, text.GetProgramText(Entry::kCliTextFileUnreadable) +
                                           QLatin1Char(' ') + arguments.textFile +
                                           QStringLiteral(":\n")};
-        const FileDescriptor fd(
+        const outside::UniqueFd fd(
             ::open(QFile::encodeName(arguments.textFile).constData(), O_RDONLY | O_CLOEXEC));
         if (!ReadBytes(fd.get(), source, out, bytes)) return ExitStatus::Input;
         message = FromCodePage(bytes);

@@ -82,8 +82,9 @@ enum {
  * Returns 1 on success, 0 when memory ran out (nothing is left allocated). */
 TUMBLER_API int32_t allocate_buffers(void);
 
-/* Zeroes and releases what allocate_buffers obtained; does nothing when nothing is allocated.
- * The key copy and the generator states are not cleared. */
+/* Zeroes and releases what allocate_buffers obtained, and zeroes the engine's copy of the key
+ * and the generator states (operation_initialization seeds them afresh before every
+ * operation). Calling it again, or without allocated buffers, is harmless. */
 TUMBLER_API void deallocate_buffers(void);
 
 /* Seeds the generators from the 64 bytes at key. direction (1 encrypt, 0 decrypt) is stored

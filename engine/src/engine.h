@@ -16,23 +16,6 @@ constexpr int kTableSize = 5003;              // LZW hash table slots
 constexpr int kMaxSubBlock = 400;
 constexpr std::size_t kPairBitWords = (4096u << 8) / 64;
 
-// Result codes of the file functions (documented in tumbler.h).
-enum Result : std::int32_t {
-    kOk = 0,
-    kInputMissing = -3,
-    kInputOpen = -4,
-    kOutputOpen = -5,
-    kReadError = -6,
-    kWriteError = -7,
-    kBadLength = -8,
-    kDeviceFull = -9,
-    kReadErrorKept = -16,
-    kWriteErrorKept = -17,
-    kBadLengthKept = -18,
-    kDummyFile = -100,
-    kNotAllocated = -101,
-};
-
 // Expansion statuses of lzw_expand_block; any nonzero one makes the block bad.
 enum ExpandStatus : int {
     kExpandOk = 0,
@@ -127,7 +110,7 @@ std::uint32_t lzw_expand_block(std::uint32_t n, int width, int& status);
 long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
                 int width);
 
-// Buffers, file functions and the key test.
+// Buffers, file functions (results: the TUMBLER_ codes of tumbler.h) and the key test.
 bool allocate_buffers();
 void deallocate_buffers();
 std::int32_t encrypt_file(const char* input_path, const char* output_path);

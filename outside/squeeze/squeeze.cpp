@@ -1,6 +1,7 @@
 // The C interface of libsqueeze.so (see squeeze.h). Nothing may cross it as an exception.
 #include "squeeze.h"
 
+#include "PosixIo.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
@@ -46,30 +47,7 @@ Contexts& State() {
     return contexts;
 }
 
-// Reads up to length bytes, fewer only at the end of the file; -1 on error.
-ssize_t ReadFull(int fd, void* data, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::read(fd, static_cast<char*>(data) + done, length - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-bool WriteAll(int fd, const void* data, std::size_t length) {
-    const auto* p = static_cast<const char*>(data);
-    while (length > 0) {
-        const ssize_t put = ::write(fd, p, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        length -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
+using outside::ReadFull;
 
 // The source: a regular file, opened for reading.
 class Source {
@@ -114,7 +92,7 @@ class Destination {
             return fail(SQUEEZE_DESTINATION_ERROR);
         // 2. Writing over the source would destroy it before it is read.
         if (info_.st_dev == source.st_dev && info_.st_ino == source.st_ino) {
-            fd_.reset();
+            fd_.close();
             return SQUEEZE_BAD_ARGUMENT;
         }
         regular_ = S_ISREG(info_.st_mode);
@@ -123,10 +101,12 @@ class Destination {
         return SQUEEZE_OK;
     }
 
-    bool write(const void* data, std::size_t length) { return WriteAll(fd_.get(), data, length); }
+    bool write(const void* data, std::size_t length) {
+        return outside::WriteAll(fd_.get(), data, length) == 0;
+    }
 
     int32_t commit() {
-        if (fd_.reset() != 0) return SQUEEZE_DESTINATION_ERROR;
+        if (fd_.close() != 0) return SQUEEZE_DESTINATION_ERROR;
         committed_ = true;
         return SQUEEZE_OK;
     }
@@ -148,7 +128,7 @@ class Destination {
                 now.st_ino == info_.st_ino)
                 ::unlink(path_);
         }
-        fd_.reset();
+        fd_.close();
         owned_ = false;
     }
 

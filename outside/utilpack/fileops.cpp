@@ -1,5 +1,6 @@
 #include "fileops.h"
 
+#include "PosixIo.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
@@ -28,18 +29,6 @@ bool FillRandom(unsigned char* data, std::size_t length) {
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t length, off_t offset) {
-    while (length > 0) {
-        const ssize_t put = ::pwrite(fd, data, length, offset);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        length -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return true;
-}
-
 // The length to overwrite: the file's, or up to the end of its last cluster.
 off_t OverwriteLength(off_t size, std::int32_t align, std::int32_t cluster) {
     if (align != 1 || cluster <= 0 || size == 0) return size;
@@ -54,7 +43,8 @@ bool WriteRandom(int fd, off_t length) {
     std::vector<unsigned char> chunk(kChunk);
     for (off_t offset = 0; offset < length;) {
         const auto n = static_cast<std::size_t>(std::min<off_t>(length - offset, kChunk));
-        if (!FillRandom(chunk.data(), n) || !WriteAll(fd, chunk.data(), n, offset)) return false;
+        if (!FillRandom(chunk.data(), n) || outside::WriteAllAt(fd, chunk.data(), n, offset) != 0)
+            return false;
         offset += static_cast<off_t>(n);
     }
     return true;

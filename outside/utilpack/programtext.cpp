@@ -1,5 +1,6 @@
 #include "programtext.h"
 
+#include "PosixIo.h"
 #include "UniqueFd.h"
 #include "utilpack.h"
 
@@ -190,8 +191,7 @@ std::int32_t LoadProgramTextFile(const char* path, ProgramTexts& texts) {
     std::int64_t lineNumber = 0;
     std::uint64_t bytesRead = 0;
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = outside::ReadSome(fd.get(), buffer.data(), buffer.size());
         if (got < 0) return UTILPACK_LT_READ_ERROR;
         if (got == 0) break;
         bytesRead += static_cast<std::uint64_t>(got);

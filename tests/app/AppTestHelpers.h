@@ -2,6 +2,9 @@
 // readable failure output for Qt strings.
 #pragma once
 
+#include "SecretBytes.h"
+#include "TextEntries.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
@@ -14,9 +17,18 @@ inline QString TestProgramFolder() {
         .section(QLatin1Char('/'), 0, -2);
 }
 
+// The bytes of a secret, to compare them with expected ones.
+inline QByteArray BytesOf(const SecretBytes& secret) {
+    return QByteArray(secret.constChars(), qsizetype(secret.size()));
+}
+
 // GoogleTest finds these by argument type when it prints a failed comparison.
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
+}
+// Traces and failure output name an entry by its number, as the program-text file does.
+inline std::ostream& operator<<(std::ostream& os, Entry entry) {
+    return os << "entry " << static_cast<int>(entry);
 }
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
     *os << "bytes " << bytes.toHex(' ').toStdString();

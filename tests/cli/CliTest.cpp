@@ -61,7 +61,7 @@ class CliTest : public ::testing::Test {
     }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
-    QString Text(int entry) const { return text_.GetProgramText(entry); }
+    QString Text(Entry entry) const { return text_.GetProgramText(entry); }
 
     void Write(const QString& name, const QByteArray& content) const {
         QFile file(Path(name));
@@ -315,7 +315,7 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         QStringList arguments;
         const char* key; // SEALPOST_KEY; nullptr: not set
         int status;
-        int entry; // what standard error must say; 0: not checked
+        Entry entry; // what standard error must say; Entry{}: not checked
     } cases[] = {
         {"no arguments", {}, key, 2, Entry::kCliUsage},
         {"unknown command", {"seal"}, key, 2, Entry::kCliUnknownCommand},
@@ -340,7 +340,7 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         {"missing text file", {"encrypt", "-o", "o.zip", "--text-file", "absent.txt"}, key, 4, Entry::kCliTextFileUnreadable},
         {"missing input", {"decrypt", "absent.zip"}, key, 4, Entry::kCannotReadInput},
         {"input cut to 10 bytes", {"decrypt", "short.zip"}, key, 4, Entry::kNotAMessage},
-        {"input of the prefix alone", {"decrypt", "prefix-only.zip"}, key, 4, 0},
+        {"input of the prefix alone", {"decrypt", "prefix-only.zip"}, key, 4, Entry{}},
         {"output folder missing", {"encrypt", "-o", "absent/o.zip", "--text", "t"}, key, 7, Entry::kCannotWriteFile},
     };
     // clang-format on
@@ -352,7 +352,7 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         const CliRun run = Run(c.arguments, QByteArray(), &environment);
         EXPECT_EQ(run.exitCode, c.status) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        if (c.entry != 0) {
+        if (c.entry != Entry{}) {
             EXPECT_TRUE(run.err.contains(Text(c.entry).left(40).toUtf8())) << run.err.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(Path("o.zip")));

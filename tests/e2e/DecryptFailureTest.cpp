@@ -33,11 +33,11 @@ struct DecryptStop {
     std::function<QString(const Harness&, const QString&)> message = {};
     Outcome outcome = Outcome::Output;
     MsgIcon icon = MsgIcon::Exclamation;
-    int titleEntry = Entry::kDecryptButton;
+    Entry titleEntry = Entry::kDecryptButton;
 };
 
 // "entry folder:" and the failure on the next line: a problem with a file.
-QString Problem(const Harness& h, int entry, const QString& folder, const QString& failure) {
+QString Problem(const Harness& h, Entry entry, const QString& folder, const QString& failure) {
     return h.entry(entry) + QLatin1Char(' ') + folder + QStringLiteral(":\n") + failure;
 }
 
@@ -119,7 +119,7 @@ class DecryptTest : public PipelineTest {
 
     // Message text, icon, title and button of the only message box shown.
     void ExpectOnlyMessage(const QString& text, MsgIcon icon = MsgIcon::Exclamation,
-                           int titleEntry = Entry::kDecryptButton) const {
+                           Entry titleEntry = Entry::kDecryptButton) const {
         ASSERT_EQ(h->dialogs.messages().size(), 1u) << h->lastMessage().text.toStdString();
         const MessageRequest shown = h->lastMessage();
         EXPECT_EQ(shown.text, text);
@@ -177,8 +177,8 @@ TEST_F(DecryptTest, RefusedBeforeAnythingIsRead) {
         const char* what;
         QString key;
         QString input;
-        int entry;
-        int titleEntry;
+        Entry entry;
+        Entry titleEntry;
         Outcome outcome;
     };
     const Case cases[] = {
@@ -204,7 +204,7 @@ TEST_F(DecryptTest, RefusedBeforeAnythingIsRead) {
 TEST_F(DecryptTest, EngineResultCodes) {
     struct Case {
         int code;
-        QList<int> lines;
+        QList<Entry> lines;
         Outcome outcome;
     };
     const Case cases[] = {
@@ -230,7 +230,7 @@ TEST_F(DecryptTest, EngineResultCodes) {
         Journal journal;
         EXPECT_EQ(h->decrypt(input()), c.outcome);
         QString text = h->entry(Entry::kNotDecrypted);
-        for (const int line : c.lines) text += QLatin1Char('\n') + h->entry(line);
+        for (const Entry line : c.lines) text += QLatin1Char('\n') + h->entry(line);
         ExpectOnlyMessage(text);
         ExpectNothingUnpacked(journal);
         EXPECT_FALSE(h->model.Frame1.visible);

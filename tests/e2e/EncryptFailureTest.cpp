@@ -31,10 +31,10 @@ struct EncryptStop {
     std::function<QString(const Harness&, const QString&)> message;
     Outcome outcome = Outcome::Output;
     MsgIcon icon = MsgIcon::Exclamation;
-    int titleEntry = Entry::kEncryptButton;
+    Entry titleEntry = Entry::kEncryptButton;
 };
 
-QString Plain(const Harness& h, int entry) {
+QString Plain(const Harness& h, Entry entry) {
     return h.entry(entry);
 }
 
@@ -236,7 +236,7 @@ TEST_F(EncryptRefusal, BlankTextAndMissingOutputPath) {
     struct Case {
         QString text;
         QString output;
-        int entry;
+        Entry entry;
         QString textAfter;
     };
     const Case cases[] = {

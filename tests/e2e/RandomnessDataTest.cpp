@@ -31,7 +31,7 @@ using RandomnessData = PipelineTest;
 TEST_F(RandomnessData, SixtyFourBytesAreMeasuredAndFewerLeaveThePanelAsItWas) {
     RandomnessReport& report = h->report;
     const QByteArray measured = RandomBytes(64, 1);
-    report.ShowRandomness(0, measured.size(), measured);
+    report.ShowRandomness(RandomnessReport::Panel::Plaintext, measured.size(), measured);
     const double measure = report.RM[0];
     EXPECT_GT(measure, 0.0);
     EXPECT_TRUE(report.panels[0].randomnessText.startsWith(h->entry(Entry::kRandomness) +
@@ -40,7 +40,7 @@ TEST_F(RandomnessData, SixtyFourBytesAreMeasuredAndFewerLeaveThePanelAsItWas) {
     EXPECT_EQ(report.panels[0].plotData, measured);
 
     const QByteArray tooShort = RandomBytes(63, 2);
-    report.ShowRandomness(0, tooShort.size(), tooShort);
+    report.ShowRandomness(RandomnessReport::Panel::Plaintext, tooShort.size(), tooShort);
     EXPECT_EQ(report.panels[0].randomnessText, h->entry(Entry::kTooLittleData));
     EXPECT_EQ(report.RM[0], measure);
     EXPECT_EQ(report.panels[0].plotData, measured);

@@ -82,7 +82,7 @@ class Harness {
     PipelineServices services;
     MainWindowLogic logic;
 
-    QString entry(int number) const { return text.GetProgramText(number); }
+    QString entry(Entry number) const { return text.GetProgramText(number); }
 
     // Encrypt mode, the three boxes filled, then the encrypt button. Answers the dialogs ask
     // for (the offer to append a file when appendPath is "", the overwrite question) are the

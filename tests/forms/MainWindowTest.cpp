@@ -19,12 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
 constexpr const char* kKey = "Quiet harbour at seven, bring the blue map";
 
-QString Text(int entry) {
+QString Text(Entry entry) {
     return EnglishText().GetProgramText(entry);
 }
 
@@ -100,7 +101,7 @@ TEST_F(MainWindowTest, StartsInEncryptModeWithCaptionsAndNoKey) {
 
     struct Caption {
         const char* control;
-        int entry;
+        Entry entry;
     };
     for (const Caption c :
          {Caption{"optEncrypt", Entry::kEncryptOption},
@@ -306,23 +307,24 @@ TEST_F(MainWindowTest, LoadingATextFileChecksSizeAndKind) {
     struct Case {
         const char* name;
         QByteArray content;
-        int entry;          // the message's entry; 0: the file loads
-        int titleEntry = 0; // 0: the load button's caption
+        std::optional<Entry> entry;      // the message's entry; none: the file loads
+        std::optional<Entry> titleEntry; // none: the load button's caption
     };
     const QByteArray line = QByteArray("A line of an ordinary letter.").append("\r\n");
     const QByteArray largest =
         line.repeated(int(MaxTextboxChars / line.size()) + 1).left(MaxTextboxChars);
     const Case cases[] = {
-        {"largest.txt", largest, 0},
+        {"largest.txt", largest, {}, {}},
         {"too-large.txt", largest + "x", Entry::kTextboxLimit, Entry::kTextTooLargeTitle},
         {"empty.txt", QByteArray(), Entry::kFileEmpty, Entry::kFileNotUsableTitle},
-        {"letter.rtf", "{\\rtf1\\ansi Dear Anna}", Entry::kRichText},
+        {"letter.rtf", "{\\rtf1\\ansi Dear Anna}", Entry::kRichText, {}},
         {"wide.txt",
          QByteArray("\xFF\xFE"
                     "A\0B\0C\0",
                     8),
-         Entry::kUnicodeText},
-        {"program.bin", QByteArray(4000, '\x01'), Entry::kNotText},
+         Entry::kUnicodeText,
+         {}},
+        {"program.bin", QByteArray(4000, '\x01'), Entry::kNotText, {}},
     };
     frmMain& w = Start();
     for (const Case& c : cases) {
@@ -333,15 +335,15 @@ TEST_F(MainWindowTest, LoadingATextFileChecksSizeAndKind) {
         dialogs_.clearCalls();
         dialogs_.queueChoice(path);
         Click("cmdLoadSaveTextbox_0");
-        if (c.entry == 0) {
+        if (!c.entry) {
             EXPECT_TRUE(dialogs_.messages().empty());
             EXPECT_EQ(w.txbText->toPlainText().size(), MaxTextboxChars - largest.count('\r'));
             continue;
         }
         ASSERT_EQ(dialogs_.messages().size(), 1u);
         const MessageRequest shown = dialogs_.messages()[0];
-        EXPECT_TRUE(shown.text.contains(Text(c.entry))) << shown.text.toStdString();
-        EXPECT_EQ(shown.title, c.titleEntry ? Text(c.titleEntry) : Text(Entry::kLoadTextbox));
+        EXPECT_TRUE(shown.text.contains(Text(*c.entry))) << shown.text.toStdString();
+        EXPECT_EQ(shown.title, Text(c.titleEntry.value_or(Entry::kLoadTextbox)));
         EXPECT_EQ(w.txbText->toPlainText(), QStringLiteral("before"));
     }
 }
