@@ -178,6 +178,13 @@ class EncDecMsg2::Run {
     }
 
   private:
+    // False, with the run marked cancelled, once the user has asked to stop.
+    bool GoOn() {
+        if (!progress_.CancelRequested()) return true;
+        failed_ = Outcome::Cancelled;
+        return false;
+    }
+
     // Encryption
     bool PrepareText(const QString& typed);
     bool ReadFileToAppend(const QString& path);
@@ -262,7 +269,9 @@ EncryptionResult EncDecMsg2::Run::Encrypt(const EncryptionRequest& request) {
     // The filler and the prefix come from a sequence of the text and the key.
     s_.random.seed(RandomSequence::MessageSeed(TextMD5(s_.digest, encrypted_.text, -1),
                                                request.key.isEmpty() ? QChar() : request.key[0]));
-    if (!ReadFileToAppend(fileToAppend) || !BuildPackage() || !CompressPackage()) return failed();
+    if (!ReadFileToAppend(fileToAppend) || !BuildPackage() || !GoOn() || !CompressPackage() ||
+        !GoOn())
+        return failed();
 
     // The output is written beside its place and renamed over it only when it is complete, so
     // a failure never destroys an earlier file of that name or leaves half a file.
@@ -401,6 +410,7 @@ bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
     }
     const QByteArray prefix = ::MakeZipDisguise(quint32(ciphertext.size()), s_.random);
     IoResult written = WriteStringsToFile(prefix, output.path(), ciphertext);
+    if (!GoOn()) return false;
     if (written) written = output.Commit();
     if (!written) {
         SayFileProblem(Entry::kCannotWriteFile, outputPath_, written.text());
@@ -450,7 +460,8 @@ DecryptionResult EncDecMsg2::Run::Decrypt(const DecryptionRequest& request) {
         decrypted_.outcome = Outcome::Engine;
         return decrypted_;
     }
-    if (!StripDisguise(request.inputPath) || !Open(request.key) || !Expand() || !Verify())
+    if (!GoOn() || !StripDisguise(request.inputPath) || !GoOn() || !Open(request.key) || !GoOn() ||
+        !Expand() || !GoOn() || !Verify())
         return failed();
 
     decrypted_.text = FromCodePage(message_.text);

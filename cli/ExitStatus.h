@@ -33,6 +33,8 @@ constexpr ExitStatus ExitStatusOf(Outcome outcome) {
         return ExitStatus::DigestMismatch;
     case Outcome::Output:
         return ExitStatus::Output;
+    case Outcome::Cancelled:
+        return ExitStatus::Declined;
     }
     return ExitStatus::Engine;
 }
