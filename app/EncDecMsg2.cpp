@@ -1,6 +1,7 @@
 #include "EncDecMsg2.h"
 
 #include "CodePage.h"
+#include "DiskProc.h"
 #include "FileProc.h"
 #include "Language.h"
 #include "Limits.h"
@@ -109,6 +110,29 @@ using EngineBuffers =
     OperationBuffers<Tumbler, &Tumbler::allocate_buffers, &Tumbler::deallocate_buffers>;
 using SqueezeBuffers = OperationBuffers<Squeeze, &Squeeze::alb, &Squeeze::dalb>;
 
+// The error number of an engine result that says the output could not be written; 0 for any
+// other result.
+int EngineWriteError(int result) {
+    switch (result) {
+    case TUMBLER_ERR_DEVICE_FULL:
+        return ENOSPC;
+    case TUMBLER_ERR_OUTPUT_OPEN:
+    case TUMBLER_ERR_WRITE:
+        return EIO;
+    default:
+        return 0;
+    }
+}
+
+// Why a library could not write into a folder, as far as the folder tells: a full disk, or
+// the general write error.
+QString SpaceLeftText(const QString& path) {
+    DriveSpace space;
+    const bool full =
+        DriveClusterSize(FolderOf(path), space) && space.freeBytes >= 0 && space.freeBytes < 1;
+    return SystemErrorText(full ? ENOSPC : EIO);
+}
+
 // A failed expansion in the terms of the engine's result codes, for the message to the user:
 // data that does not expand is what a wrong key or a damaged file leaves.
 int ExpansionAsEngineResult(int expanded) {
@@ -123,8 +147,9 @@ QString SafeAppendedFileName(const QString& name) {
     QString safe = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     for (QChar& c : safe)
         if (c.unicode() < 32 || c.unicode() == 127) c = QLatin1Char('_');
-    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
-        return QStringLiteral("appended-file");
+    // A received file is never hidden: a sender cannot slip in a ".profile" or a ".bashrc".
+    while (safe.startsWith(QLatin1Char('.'))) safe.remove(0, 1);
+    if (safe.isEmpty()) return QStringLiteral("appended-file");
     return safe;
 }
 
@@ -140,7 +165,8 @@ QString EncryptionReport(const ProgramText& text, const EncryptionResult& result
 QString DecryptionReport(const ProgramText& text, const DecryptionResult& result) {
     switch (result.appendedFile) {
     case AppendedFileState::Saved:
-        return text.GetProgramText(Entry::kDecryptedWithFile);
+        return text.GetProgramText(Entry::kDecryptedWithFile) + QLatin1Char('\n') +
+               result.savedPath;
     case AppendedFileState::Skipped:
         return text.GetProgramText(Entry::kDecrypted) + QLatin1Char(' ') +
                text.GetProgramText(Entry::kFileSkipped);
@@ -312,7 +338,7 @@ bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
     }
     // A bare relative name has no folder part: take the name from the absolute path, or the
     // file would travel without a name and never reach the receiver.
-    name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), NameCase::Lower));
+    name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), NameCase::AsWritten));
     if (name_.size() > MaxFileNameChars) {
         Say(Text(Entry::kFileNameTooLong));
         failed_ = Outcome::Input;
@@ -348,8 +374,8 @@ bool EncDecMsg2::Run::CompressPackage() {
         Say(Text(Entry::kNoTempName));
         return false;
     }
-    if (!WriteStringsToFile(package_, packageFile_.path())) {
-        Say(Text(Entry::kCannotWriteTemp) + QLatin1Char(' ') + FolderOf(outputPath_));
+    if (const IoResult written = WriteStringsToFile(package_, packageFile_.path()); !written) {
+        SayFileProblem(Entry::kCannotWriteTemp, packageFile_.path(), written.text());
         return false;
     }
     if (NewTemp(compressedFile_, QStringLiteral("squeeze")).path().isEmpty()) {
@@ -363,7 +389,12 @@ bool EncDecMsg2::Run::CompressPackage() {
             failed_ = Outcome::Engine;
             return false;
         }
-        s_.squeeze.cf(packageFile_.path(), compressedFile_.path(), 0);
+        if (s_.squeeze.cf(packageFile_.path(), compressedFile_.path(), 0) != SQUEEZE_OK) {
+            // The temporary folder is where the compressed copy could not be written.
+            SayFileProblem(Entry::kCannotWriteTemp, compressedFile_.path(),
+                           SpaceLeftText(compressedFile_.path()));
+            return false;
+        }
     }
     packageFile_.Remove();
     return true;
@@ -393,8 +424,14 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
     compressedFile_.Remove();
     // A failed engine leaves any earlier output file as it was.
     if (result < 0) {
-        Say(Text(Entry::kEncryptionFailed));
         s_.tempFolder.RemoveMsgTempFolder();
+        if (const int error = EngineWriteError(result); error != 0) {
+            // The engine could not write the output: say where and why, not that it failed.
+            SayFileProblem(Entry::kCannotWriteFile, outputPath_, SystemErrorText(error));
+            failed_ = Outcome::Output;
+            return false;
+        }
+        Say(Text(Entry::kEncryptionFailed));
         failed_ = Outcome::Engine;
         return false;
     }
@@ -481,7 +518,9 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
     QByteArray received;
     if (const IoResult read = ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1);
         !read) {
-        SayFileProblem(Entry::kCannotReadInput, cipherFile_.path(), read.text());
+        // The received file itself is what cannot be read: name it, not the temporary folder.
+        Say(Text(Entry::kReceivedFileUnreadable) + QLatin1Char(' ') + inputPath +
+            QStringLiteral(":\n") + read.text());
         failed_ = Outcome::Input;
         return false;
     }
@@ -604,13 +643,13 @@ void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
         decrypted_.appendedFile = AppendedFileState::Skipped;
         return;
     }
-    // The name comes from the received file: it never leaves the chosen folder, and the file
-    // is written under a temporary name and renamed, so no half file takes its name.
+    // The name comes from the received file: it never leaves the chosen folder and never
+    // replaces what is there (a file of that name is kept and the new one saved beside it), and
+    // the file is complete before it takes its name.
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-    const QString path =
-        folder + QLatin1Char('/') + SafeAppendedFileName(FromCodePage(message_.name));
-    // A link of that name in the folder is replaced, never followed out of it.
-    if (!ReplaceFile(path, message_.content, StagedFile::Links::Replace)) {
+    QString path;
+    if (!SaveAsNewFile(folder, SafeAppendedFileName(FromCodePage(message_.name)), message_.content,
+                       path)) {
         Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder);
         decrypted_.appendedFile = AppendedFileState::WriteFailed;
         decrypted_.outcome = Outcome::Output;

@@ -293,10 +293,15 @@ IoResult StagedFile::Create() {
     return IoResult::FromErrno(EEXIST);
 }
 
-IoResult StagedFile::Commit() {
+IoResult StagedFile::Sync() const {
     outside::UniqueFd file = OpenFile(staged_, O_RDONLY);
     if (!file || ::fsync(file.get()) != 0) return IoResult::FromErrno(errno);
     if (const int error = file.close()) return IoResult::FromErrno(error);
+    return {};
+}
+
+IoResult StagedFile::Commit() {
+    if (IoResult synced = Sync(); !synced) return synced;
     if (::rename(NativePath(staged_).constData(), NativePath(final_).constData()) != 0)
         return IoResult::FromErrno(errno);
     staged_.clear();
@@ -309,4 +314,48 @@ IoResult ReplaceFile(const QString& path, const QByteArray& content, StagedFile:
     if (result) result = WriteParts(file.path(), {&content});
     if (result) result = file.Commit();
     return result;
+}
+
+namespace {
+
+// The n-th name to try for a new file: the name itself, then "name (2).ext", "name (3).ext", ...
+QString NumberedName(const QString& name, int n) {
+    if (n == 1) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = dot > 0 ? dot : name.size();
+    return name.left(at) + QStringLiteral(" (%1)").arg(n) + name.mid(at);
+}
+
+// Gives the staged file the name target unless something of that name exists; EEXIST then.
+int RenameWithoutReplacing(const QByteArray& staged, const QByteArray& target) {
+    if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without that kind of rename: a hard link cannot replace anything either.
+    if (::link(staged.constData(), target.constData()) != 0) return errno;
+    ::unlink(staged.constData());
+    return 0;
+}
+
+} // namespace
+
+IoResult SaveAsNewFile(const QString& folder, const QString& name, const QByteArray& content,
+                       QString& path) {
+    path.clear();
+    StagedFile staged(folder + QLatin1Char('/') + name, StagedFile::Links::Replace);
+    if (IoResult created = staged.Create(); !created) return created;
+    if (IoResult written = WriteParts(staged.path(), {&content}); !written) return written;
+    if (IoResult synced = staged.Sync(); !synced) return synced;
+    constexpr int kMostNames = 1000;
+    for (int n = 1; n <= kMostNames; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + NumberedName(name, n);
+        const int error = RenameWithoutReplacing(NativePath(staged.path()), NativePath(candidate));
+        if (error == EEXIST) continue;
+        if (error != 0) return IoResult::FromErrno(error);
+        staged.Release();
+        path = candidate;
+        return {};
+    }
+    return IoResult::FromErrno(EEXIST);
 }

@@ -99,6 +99,10 @@ class StagedFile {
     const QString& path() const { return staged_; }
     // Forces the staged file to the disk and renames it over the final path.
     IoResult Commit();
+    // Forces the staged file to the disk.
+    IoResult Sync() const;
+    // The staged file has been put in place by other means: nothing is left to delete.
+    void Release() { staged_.clear(); }
 
   private:
     QString final_;
@@ -108,3 +112,10 @@ class StagedFile {
 // Writes content (which may be empty) to path through a StagedFile; on failure any earlier file
 // of that name is untouched.
 IoResult ReplaceFile(const QString& path, const QByteArray& content, StagedFile::Links links);
+
+// Writes content as a new file named name in folder and never replaces anything there: when
+// the name is taken (by a file, a folder or a link) it becomes "name (2).ext", "name (3).ext"
+// and so on. The file is complete and on the disk before it takes its name. path receives the
+// full path written ("" on failure).
+IoResult SaveAsNewFile(const QString& folder, const QString& name, const QByteArray& content,
+                       QString& path);

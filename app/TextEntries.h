@@ -152,10 +152,11 @@ enum class Entry : int {
     kSize = 403,            // followed by ": " and a size text
 
     // --- refusals that keep a message from being lost or misread ---
-    kTextTooLong = 410,         // the text does not fit the message's count field
-    kNotAMessage = 411,         // received file or package too short or malformed
-    kLibraryProblem = 412,      // followed by a line break and the library's reason
-    kKeyCharsWithoutByte = 413, // " " and the characters
+    kTextTooLong = 410,            // the text does not fit the message's count field
+    kReceivedFileUnreadable = 470, // followed by " ", the path, ":" and the reason
+    kNotAMessage = 411,            // received file or package too short or malformed
+    kLibraryProblem = 412,         // followed by a line break and the library's reason
+    kKeyCharsWithoutByte = 413,    // " " and the characters
 
     // --- command-line tool (sealpost-cli); its help is 420..426 joined with blank lines ---
     kCliUsage = 420,

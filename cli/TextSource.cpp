@@ -6,7 +6,6 @@
 #include "Console.h"
 #include "FileProc.h"
 #include "Language.h"
-#include "MainWindowLogic.h"
 #include "TextEntries.h"
 
 #include <QFile>
@@ -16,9 +15,10 @@
 
 namespace {
 
-// Every character of the textbox takes at most 3 bytes in UTF-8 and 1 in Windows-1252, so
-// more bytes than this are too many characters; reading stops one byte after it.
-constexpr qint64 kMostTextBytes = 3 * MaxTextboxChars;
+// How much is read of a message text at most. The text's own limit is applied by the
+// encryption after the blanks at both ends are dropped; this only keeps an endless input
+// (a device, a runaway pipe) out of memory.
+constexpr qint64 kMostTextBytes = 16 * 1024 * 1024;
 
 struct Source {
     QString name;  // how a message names it: the path, or which argument
@@ -57,9 +57,8 @@ ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& tex
         if (!ReadBytes(STDIN_FILENO, source, out, bytes)) return ExitStatus::Input;
         message = FromCodePage(bytes);
     }
-    // The receiver's textbox must be able to hold all of it.
-    if (bytes.size() > kMostTextBytes || message.size() > MaxTextboxChars) {
-        TooLargeErrMsg(out, text, source.name, SizeLimit::Textbox);
+    if (bytes.size() > kMostTextBytes) {
+        out.say(source.name + QLatin1Char('\n') + text.GetProgramText(Entry::kTextTooLong));
         return ExitStatus::Input;
     }
     return ExitStatus::Success;

@@ -117,9 +117,11 @@ TEST_F(CliTest, RoundTripGivesTextAndAppendedFileBackByteForByte) {
 
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(run.out), text + "\n");
-    // Names travel in lower case.
-    EXPECT_EQ(Read("received/report.bin"), content);
+    // Names travel as the sender wrote them, and the tool says where the file went.
+    EXPECT_EQ(Read("received/Report.BIN"), content);
     EXPECT_TRUE(run.err.contains(Text(Entry::kDecryptedWithFile).toUtf8()));
+    EXPECT_TRUE(run.err.contains(QFile::encodeName(Path("received/Report.BIN"))))
+        << run.err.toStdString();
     // No word of a textbox: the text went to standard output.
     EXPECT_FALSE(run.err.contains(Text(Entry::kTextInTextbox).toUtf8())) << run.err.toStdString();
 }
@@ -307,7 +309,8 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
     Write("prefix-only.zip", good.left(static_cast<unsigned char>(good[11])));
 
     const char* key = "correct horse battery staple";
-    const QString tooLong(MaxTextboxChars + 1, QLatin1Char('a'));
+    // The limit counts bytes once encoded, after the blanks at both ends are dropped.
+    const QString tooLong = QStringLiteral("  ") + QString(100000, QLatin1Char('a'));
     // One case a line reads best as a table.
     // clang-format off
     struct Case {
@@ -336,9 +339,9 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         {"wrong key", {"decrypt", "good.zip"}, "zzzzzzzzzzzzzzzzzzzzzz", 3, Entry::kWrongKey},
         {"missing file to append", {"encrypt", "-o", "o.zip", "--text", "t", "--append", "absent"}, key, 4, Entry::kFileNotRead},
         {"empty file to append", {"encrypt", "-o", "o.zip", "--text", "t", "--append", "empty.bin"}, key, 4, Entry::kFileEmpty},
-        {"text longer than the textbox", {"encrypt", "-o", "o.zip", "--text", tooLong}, key, 4, Entry::kTextboxLimit},
+        {"text longer than a message holds", {"encrypt", "-o", "o.zip", "--text", tooLong}, key, 4, Entry::kTextTooLong},
         {"missing text file", {"encrypt", "-o", "o.zip", "--text-file", "absent.txt"}, key, 4, Entry::kCliTextFileUnreadable},
-        {"missing input", {"decrypt", "absent.zip"}, key, 4, Entry::kCannotReadInput},
+        {"missing input", {"decrypt", "absent.zip"}, key, 4, Entry::kReceivedFileUnreadable},
         {"input cut to 10 bytes", {"decrypt", "short.zip"}, key, 4, Entry::kNotAMessage},
         {"input of the prefix alone", {"decrypt", "prefix-only.zip"}, key, 4, Entry{}},
         {"output folder missing", {"encrypt", "-o", "absent/o.zip", "--text", "t"}, key, 7, Entry::kCannotWriteFile},

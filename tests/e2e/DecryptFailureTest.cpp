@@ -56,11 +56,13 @@ const DecryptStop kDecryptStops[] = {
     {.name = "NoNameForTheCiphertextFile",
      .tempBaseMissing = true,
      .message = [](const Harness& h, const QString&) { return h.entry(Entry::kCannotReadInput); }},
+    // The received file itself is named, with the reason, not the temporary folder.
     {.name = "ReceivedFileUnreadable",
      .input = Input::Missing,
      .message =
-         [](const Harness& h, const QString& temp) {
-             return Problem(h, Entry::kCannotReadInput, temp, ErrorText(ENOENT));
+         [](const Harness& h, const QString&) {
+             return Problem(h, Entry::kReceivedFileUnreadable, h.model.txbFile[0].text,
+                            ErrorText(ENOENT));
          },
      .outcome = Outcome::Input},
     {.name = "CiphertextFileNotWritten",
@@ -345,11 +347,14 @@ TEST_F(DecryptTest, NoFolderChosenAsksAgainUntilTheUserSkipsTheFile) {
     EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
 }
 
-TEST_F(DecryptTest, ExistingFileIsReplacedAndATrailingSlashIsNotDoubled) {
+TEST_F(DecryptTest, ExistingFileIsKeptAndATrailingSlashIsNotDoubled) {
     WriteMessage();
     WriteBytes(received() + QStringLiteral("/notes.txt"), "an older, longer version of the notes");
     EXPECT_EQ(h->decrypt(input(), received() + QStringLiteral("//")), Outcome::Done);
-    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")), kContent);
-    EXPECT_EQ(h->model.txbFile[1].text, received() + QStringLiteral("/notes.txt"));
-    EXPECT_EQ(FilesBelow(received()), QStringList{QStringLiteral("notes.txt")});
+    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")),
+              "an older, longer version of the notes");
+    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes (2).txt")), kContent);
+    EXPECT_EQ(h->model.txbFile[1].text, received() + QStringLiteral("/notes (2).txt"));
+    EXPECT_EQ(FilesBelow(received()),
+              (QStringList{QStringLiteral("notes (2).txt"), QStringLiteral("notes.txt")}));
 }

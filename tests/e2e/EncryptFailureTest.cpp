@@ -6,6 +6,7 @@
 #include "e2e_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <functional>
 #include <gmock/gmock.h>
@@ -54,11 +55,14 @@ const EncryptStop kEncryptStops[] = {
     {.name = "NoNameForThePackageFile",
      .tempBaseMissing = true,
      .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kNoTempName); }},
+    // A full temporary folder is named as what is full, not the output's folder.
     {.name = "PackageFileNotWritten",
      .fault = FaultPlan{Op::Write, ".plt", ENOSPC},
      .message =
-         [](const Harness& h, const QString& folder) {
-             return h.entry(Entry::kCannotWriteTemp) + QLatin1Char(' ') + folder;
+         [](const Harness& h, const QString&) {
+             return h.entry(Entry::kCannotWriteTemp) + QLatin1Char(' ') +
+                    QDir::cleanPath(h.tempFolder.path()) + QStringLiteral(":\n") +
+                    ErrorText(ENOSPC);
          }},
     {.name = "NoNameForTheCompressedFile",
      .fault = FaultPlan{Op::Lstat, ".squeeze", EACCES},
@@ -81,10 +85,29 @@ const EncryptStop kEncryptStops[] = {
      .outcome = Outcome::Key,
      .icon = MsgIcon::None,
      .titleEntry = Entry::kEncryptTitle},
+    // The engine could not write the output: the folder and the reason, an output failure.
     {.name = "EngineFailsAfterWritingPartOfTheOutput",
      .libraries = Libraries::FakeTumbler,
      .engineSetting = "SEALPOST_E2E_RESULT",
      .engineValue = "-7",
+     .message =
+         [](const Harness& h, const QString& folder) {
+             return h.entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +
+                    QStringLiteral(":\n") + ErrorText(EIO);
+         }},
+    {.name = "EngineFindsTheOutputDiskFull",
+     .libraries = Libraries::FakeTumbler,
+     .engineSetting = "SEALPOST_E2E_RESULT",
+     .engineValue = "-9",
+     .message =
+         [](const Harness& h, const QString& folder) {
+             return h.entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +
+                    QStringLiteral(":\n") + ErrorText(ENOSPC);
+         }},
+    {.name = "EngineFailsOtherwise",
+     .libraries = Libraries::FakeTumbler,
+     .engineSetting = "SEALPOST_E2E_RESULT",
+     .engineValue = "-8",
      .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kEncryptionFailed); },
      .outcome = Outcome::Engine},
     {.name = "OutputNotReadBack",
@@ -177,8 +200,10 @@ TEST_F(EncryptRefusal, EngineFailureLeavesNoOutputWhereThereWasNone) {
     Rebuild(LibraryFolders{.tumbler = FakeLibraryFolder()});
     const ScopedEnv failing("SEALPOST_E2E_RESULT", "-9");
     h->dialogs.queueAnswer(MsgAnswer::No);
-    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Engine);
-    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kEncryptionFailed));
+    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Output);
+    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kCannotWriteFile) + QLatin1Char(' ') +
+                                         QFileInfo(out()).absolutePath() + QStringLiteral(":\n") +
+                                         ErrorText(ENOSPC));
     ExpectNothingWritten();
 }
 
@@ -265,6 +290,8 @@ TEST_F(EncryptRefusal, TextLongerThanTheCountFieldHolds) {
     };
     const Case cases[] = {
         {QString(99999, QLatin1Char('a')), true},
+        // The limit is applied once the blanks at both ends are gone.
+        {QStringLiteral("    ") + QString(99999, QLatin1Char('a')) + QStringLiteral("    "), true},
         {QString(100000, QLatin1Char('a')), false},
         {QString(50000, QChar(0x03BB)), false}, // 50,000 characters, 100,000 bytes in UTF-8
     };

@@ -133,12 +133,13 @@ TEST_F(RoundTrip, MessageWithAppendedBinaryFile) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, h->entry(Entry::kHasAppendedFile) + QLatin1Char('\n') +
                                  h->entry(Entry::kChooseFolder));
-    EXPECT_EQ(shown[1].text, completionText(h->entry(Entry::kDecryptedWithFile)));
-
-    // Saved under its lower-cased name, byte for byte; the frame shows where.
-    const QString saved = received() + QStringLiteral("/quarterly report.bin");
+    // Saved under its name as the sender wrote it, byte for byte; the completion message and
+    // the frame say where.
+    const QString saved = received() + QStringLiteral("/Quarterly Report.BIN");
+    EXPECT_EQ(shown[1].text,
+              completionText(h->entry(Entry::kDecryptedWithFile) + QLatin1Char('\n') + saved));
     EXPECT_TRUE(SameBytes(ReadBytes(saved), content));
-    EXPECT_EQ(FilesBelow(received()), QStringList{QStringLiteral("quarterly report.bin")});
+    EXPECT_EQ(FilesBelow(received()), QStringList{QStringLiteral("Quarterly Report.BIN")});
     EXPECT_EQ(h->model.txbText.text, message);
     EXPECT_EQ(h->model.txbFile[1].text, saved);
     EXPECT_EQ(h->model.lblAppendedFile.text, h->entry(Entry::kAppendedSavedAs) + QLatin1Char(':'));
@@ -161,7 +162,7 @@ TEST_F(RoundTrip, AppendedFileGivenByABareNameKeepsItsName) {
 
     Rebuild(LibraryFolders{});
     ASSERT_EQ(h->decrypt(out(), received()), Outcome::Done) << h->lastMessage().text.toStdString();
-    EXPECT_TRUE(SameBytes(ReadBytes(received() + QStringLiteral("/photo.jpg")), content));
+    EXPECT_TRUE(SameBytes(ReadBytes(received() + QStringLiteral("/Photo.JPG")), content));
 }
 
 // Without a file to append the user is offered one; a file refused there leaves the message to
@@ -379,20 +380,38 @@ TEST_F(RoundTrip, TamperedMessageIsUnpackedOnlyWhenTheUserSaysSo) {
     }
 }
 
-TEST_F(RoundTrip, ALinkInTheChosenFolderIsReplacedNotFollowed) {
-    // The sender names the file; a link of that name in the receiver's folder must not carry
-    // the content out of the folder.
+TEST_F(RoundTrip, NothingInTheChosenFolderIsReplacedOrFollowed) {
+    // The sender names the file; whatever of that name the receiver has stays as it is, a
+    // link is neither followed nor replaced, and the new file is saved beside it.
     const QString outside = root.filePath(QStringLiteral("outside.txt"));
     WriteBytes(outside, "must stay as it is");
     ASSERT_TRUE(QFile::link(outside, received() + QStringLiteral("/notes.txt")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("nowhere")),
+                            received() + QStringLiteral("/notes (2).txt")));
+    WriteBytes(received() + QStringLiteral("/profile"), "the receiver's own");
     const QByteArray content("the appended file");
-    WriteBytes(work(QStringLiteral("in.zip")),
-               SealPackage(WithDigest(PackageBody("See the notes.", "notes.txt", content))));
-    ASSERT_EQ(h->decrypt(work(QStringLiteral("in.zip")), received()), Outcome::Done)
-        << h->lastMessage().text.toStdString();
+    struct Case {
+        QByteArray sentName;
+        QString savedAs;
+    };
+    for (const Case& c : {Case{"notes.txt", QStringLiteral("notes (3).txt")},
+                          Case{".profile", QStringLiteral("profile (2)")},
+                          Case{"...", QStringLiteral("appended-file")}}) {
+        SCOPED_TRACE(c.sentName.toStdString());
+        WriteBytes(work(QStringLiteral("in.zip")),
+                   SealPackage(WithDigest(PackageBody("See the notes.", c.sentName, content))));
+        Rebuild(LibraryFolders{});
+        ASSERT_EQ(h->decrypt(work(QStringLiteral("in.zip")), received()), Outcome::Done)
+            << h->lastMessage().text.toStdString();
+        const QString saved = received() + QLatin1Char('/') + c.savedAs;
+        EXPECT_EQ(ReadBytes(saved), content);
+        EXPECT_EQ(h->model.txbFile[1].text, saved);
+        EXPECT_TRUE(h->lastMessage().text.contains(saved));
+    }
     EXPECT_EQ(ReadBytes(outside), "must stay as it is");
-    EXPECT_FALSE(QFileInfo(received() + QStringLiteral("/notes.txt")).isSymLink());
-    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")), content);
+    EXPECT_TRUE(QFileInfo(received() + QStringLiteral("/notes.txt")).isSymLink());
+    EXPECT_TRUE(QFileInfo(received() + QStringLiteral("/notes (2).txt")).isSymLink());
+    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/profile")), "the receiver's own");
 }
 
 TEST_F(RoundTrip, AppendedFileNameNeverLeavesTheChosenFolder) {
