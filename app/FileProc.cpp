@@ -34,9 +34,10 @@ outside::UniqueFd OpenFile(const QString& path, int flags, mode_t mode = 0) {
     return outside::UniqueFd(::open(NativePath(path).constData(), flags | O_CLOEXEC, mode));
 }
 
-// Creates or truncates path and writes the parts in order.
+// Creates or truncates path and writes the parts in order. A file it creates is the owner's
+// alone: it holds a temporary copy of a message.
 IoResult WriteParts(const QString& path, std::initializer_list<const QByteArray*> parts) {
-    outside::UniqueFd file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    outside::UniqueFd file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!file) return IoResult::FromErrno(errno);
     for (const QByteArray* part : parts) {
         if (const int error =

@@ -22,8 +22,8 @@ outside::UniqueFd OpenRegularFile(const QString& path, struct stat* info = nullp
 // On failure data stays as it was.
 IoResult ReadFileToString(const QString& path, QByteArray& data, qint64 limit = 0);
 
-// Creates or truncates the file and writes first, then second. Fails with "Nothing to write."
-// (file untouched) when first is empty.
+// Creates (readable by the owner only) or truncates the file and writes first, then second.
+// Fails with "Nothing to write." (file untouched) when first is empty.
 IoResult WriteStringsToFile(const QByteArray& first, const QString& path,
                             const QByteArray& second = QByteArray());
 

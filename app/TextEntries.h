@@ -153,7 +153,7 @@ enum class Entry : int {
 
     // --- refusals that keep a message from being lost or misread ---
     kTextTooLong = 410,            // the text does not fit the message's count field
-    kReceivedFileUnreadable = 470, // followed by " ", the path, ":" and the reason
+    kReceivedFileUnreadable = 460, // followed by " ", the path, ":" and the reason
     kNotAMessage = 411,            // received file or package too short or malformed
     kLibraryProblem = 412,         // followed by a line break and the library's reason
     kKeyCharsWithoutByte = 413,    // " " and the characters

@@ -2,7 +2,11 @@
 // operation.
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <QString>
+
+class Utilpack;
 #include <sys/types.h>
 
 // True when path, without surrounding spaces, names an existing folder.
@@ -35,6 +39,8 @@ class MessageTempFolder {
     // of a random name instead; only when that fails too is the base folder itself (with "/")
     // used. Returns the path, which ends in "/".
     const QString& MakeMsgTempFolder();
+    // The folder in which the temporary folders are made.
+    const QString& baseFolder() const { return baseFolder_; }
     // The path that MakeMsgTempFolder set; "" before the first call.
     const QString& path() const { return path_; }
     // Removes the folder made by the latest MakeMsgTempFolder with all it holds, read-only
@@ -44,8 +50,19 @@ class MessageTempFolder {
   private:
     QString baseFolder_;
     QString path_;
+    // Held open with a lock while the folder is in use, so that a later start of the program
+    // can tell a folder left by a killed process from one another run still works in.
+    outside::UniqueFd lock_;
     // Identity of the folder we made, so that a folder put in its place is left alone.
     bool created_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };
+
+// Removes what earlier runs of this user left in baseFolder when they were killed before
+// they could clean up: temporary folders ("temp_slp" and a number, or "temp_slp-" and six
+// characters) that belong to this user, that no running process holds locked, and that are
+// older than a few seconds (a folder a starting run has just made is not locked yet). Every file
+// in them is overwritten through the utility library before it is deleted. Returns how many
+// folders were removed.
+int RemoveStaleTempFolders(Utilpack& utilpack, const QString& baseFolder);

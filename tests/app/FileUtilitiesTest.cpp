@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -482,3 +483,48 @@ TEST(FileNameOfPathTest, TakesTheTextAfterTheLastSlash) {
 }
 
 } // namespace
+
+// What a killed run leaves: its folder and files, no lock. Old enough, it is overwritten and
+// removed at the next start; a folder another run holds, a young one, a link and other names
+// stay.
+TEST_F(FileUtilitiesTest, StaleTemporaryFoldersOfKilledRunsAreWipedAndRemoved) {
+    Utilpack utilpack;
+    const auto age = [](const QString& path) {
+        const struct timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+    };
+    // A folder left by a killed run; a hard link elsewhere shows what became of its file.
+    ASSERT_TRUE(QDir(folder()).mkdir("temp_slp004"));
+    WriteBytes(pathOf("temp_slp004/temp01.plt"), "plaintext left behind");
+    ASSERT_EQ(::link(QFile::encodeName(pathOf("temp_slp004/temp01.plt")).constData(),
+                     QFile::encodeName(pathOf("witness")).constData()),
+              0);
+    age(pathOf("temp_slp004"));
+    // A run still at work holds its folder.
+    MessageTempFolder running(folder());
+    const QString busy = running.MakeMsgTempFolder();
+    WriteBytes(busy + "temp01.plt", "in use");
+    age(busy);
+    // A folder just made by a run that has not locked it yet.
+    ASSERT_TRUE(QDir(folder()).mkdir("temp_slp007"));
+    // Names that are not ours, and a link.
+    ASSERT_TRUE(QDir(folder()).mkdir("temp_slpx"));
+    age(pathOf("temp_slpx"));
+    ASSERT_TRUE(QFile::link(pathOf("temp_slpx"), pathOf("temp_slp008")));
+
+    EXPECT_EQ(RemoveStaleTempFolders(utilpack, folder()), 1);
+    EXPECT_FALSE(QFileInfo::exists(pathOf("temp_slp004")));
+    EXPECT_NE(ReadBytes(pathOf("witness")), "plaintext left behind") << "deleted unwiped";
+    EXPECT_EQ(ReadBytes(busy + "temp01.plt"), "in use");
+    EXPECT_TRUE(FolderExists(pathOf("temp_slp007")));
+    EXPECT_TRUE(FolderExists(pathOf("temp_slpx")));
+    EXPECT_TRUE(QFileInfo(pathOf("temp_slp008")).isSymLink());
+}
+
+TEST_F(FileUtilitiesTest, TemporaryFilesAreTheOwnersAlone) {
+    const QString path = pathOf("temp01.plt");
+    ASSERT_TRUE(WriteStringsToFile("plaintext", path));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
