@@ -198,4 +198,17 @@ constexpr int kCliForceHint = 456;
 constexpr int kCliStdoutFailed = 457;       // line break reason
 constexpr int kCliTerminalUnreadable = 458; // line break reason
 
+// --- key dialog: generated keys and key strength ---
+constexpr int kGenerateKey = 470;
+constexpr int kGenerateKeyTip = 471;
+constexpr int kKeyStrength = 472; // 472 " " bits " " 473, beside the checksum
+constexpr int kKeyStrengthBits = 473;
+constexpr int kWeakKey = 474;     // under a typed key below 64 bits
+constexpr int kNoRandomKey = 475; // line break and the reason
+
+// --- command-line tool: genkey ---
+constexpr int kCliHelpGenkey = 484;
+constexpr int kCliKeyFileExists = 485;     // " " and the path
+constexpr int kCliKeyFileNotWritten = 486; // " " path ":" line break reason
+
 } // namespace Entry
