@@ -206,6 +206,18 @@ constexpr int kKeyStrengthBits = 473;
 constexpr int kWeakKey = 474;     // under a typed key below 64 bits
 constexpr int kNoRandomKey = 475; // line break and the reason
 
+// --- files dropped on the main window; titled with the caption of the place ---
+constexpr int kDropOneFile = 476;
+constexpr int kDropNotLocal = 477;      // line break and the address
+constexpr int kDropFolderForFile = 478; // line break and the path
+constexpr int kDropFileForFolder = 479; // line break and the path
+
+// --- the desktop program's command line; each refusal is followed by a line break and 480 ---
+constexpr int kStartUsage = 480;
+constexpr int kStartUnknownOption = 481;      // " " and the word typed
+constexpr int kStartUnexpectedArgument = 482; // " " and the word typed
+constexpr int kStartNotAFile = 483;           // " " path ":" line break reason
+
 // --- command-line tool: genkey ---
 constexpr int kCliHelpGenkey = 484;
 constexpr int kCliKeyFileExists = 485;     // " " and the path
