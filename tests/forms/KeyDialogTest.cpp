@@ -4,11 +4,14 @@
 #include "QuickKey.h"
 #include "TextEntries.h"
 #include "frmKeyboardWithDisplay.h"
+#include "frmMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -209,6 +212,32 @@ TEST_F(KeyDialog, NoControlOverlapsAnotherAndNoCaptionIsCutOff) {
                 << other->objectName().toStdString();
         }
     }
+}
+
+// The main window colours every label it holds, the dialog's among them.
+TEST(KeyDialogOfTheWindow, WarnsAboutAWeakKeyInRed) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ScriptedDialogs dialogs;
+    MainWindowSetup setup;
+    setup.dialogs = &dialogs;
+    setup.tempBase = temp.path();
+    frmMain window(setup);
+    ASSERT_TRUE(window.Form_Load());
+    QColor warning;
+    bool warned = false;
+    QTimer::singleShot(0, [&] {
+        frmKeyboardWithDisplay& dialog = window.keyDialog();
+        dialog.txbKey->setText("passwordpassword");
+        warned = dialog.lblWeakKey->isVisible();
+        warning = dialog.lblWeakKey->palette().color(QPalette::WindowText);
+        dialog.cmdNo->click();
+    });
+    window.cmdQuickKey_Click();
+    EXPECT_TRUE(warned);
+    EXPECT_GT(warning.red(), 128);
+    EXPECT_LT(warning.green(), 64);
+    EXPECT_LT(warning.blue(), 64);
 }
 
 } // namespace
