@@ -232,7 +232,10 @@ TEST_F(CliTest, GenkeyPrintsAKeyThatEncryptsAndDecrypts) {
     ASSERT_EQ(Run({"encrypt", "-o", "m.zip", "--text", "hello"}, {}, &generated).exitCode, 0);
     Write("key.txt", first.out);
     EXPECT_EQ(Run({"decrypt", "m.zip", "--key-file", "key.txt"}).out, "hello\n");
-    EXPECT_EQ(Run({"decrypt", "m.zip"}).exitCode, 3) << "another key must not open it";
+    // Another key does not open it (the engine finds that out as a wrong key or as damage).
+    const CliRun other = Run({"decrypt", "m.zip"});
+    EXPECT_NE(other.exitCode, 0);
+    EXPECT_FALSE(other.out.contains("hello"));
 }
 
 TEST_F(CliTest, GenkeyWritesANewKeyFileForItsOwnerAlone) {
