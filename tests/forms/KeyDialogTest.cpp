@@ -177,8 +177,9 @@ TEST_F(KeyDialog, StrengthStandsBesideEveryAllowedKeyAndWeakTypedKeysAreWarnedAb
     // An edited generated key is a typed key; the next showing forgets the generated one.
     dialog_.cmdGenerate->click();
     const QString generated = dialog_.keyText();
-    dialog_.txbKey->setText(generated.left(generated.size() - 1));
-    EXPECT_NE(dialog_.lblKeyStrength->text(), KeyStrengthText(EnglishText(), 160));
+    const QString edited = generated.left(generated.size() - 1);
+    dialog_.txbKey->setText(edited);
+    EXPECT_EQ(dialog_.lblKeyStrength->text(), KeyStrengthText(EnglishText(), TypedKeyBits(edited)));
     dialog_.txbKey->setText(generated.toLower());
     EXPECT_EQ(dialog_.lblKeyStrength->text(), KeyStrengthText(EnglishText(), 160));
     dialog_.hide();
