@@ -332,13 +332,7 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
         const QString chosen =
             dialogs_.chooseOpenFile(Text(Entry::kFileToAppend),
                                     Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
-        if (chosen.isEmpty()) return;
-        model_.cmdViewCiphertext.enabled = false;
-        model_.RandomnessViewAvailable = false;
-        if (!CheckFileToAppend(dialogs_, text_, TrimBlanks(chosen))) return;
-        model_.SavedFileNames[M::kFileToAppend] = chosen;
-        model_.txbFile[0].text = chosen;
-        model_.cmdClearFile[0].visible = true;
+        if (!chosen.isEmpty()) UseFileToAppend(chosen);
     } else if (model_.blnEncrypt) {
         const QString chosen =
             dialogs_.chooseOpenFile(Text(Entry::kOutputFile) + chooseZip, zipFilter, false);
@@ -349,15 +343,29 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
     } else if (Index == 0) {
         const QString chosen =
             dialogs_.chooseOpenFile(Text(Entry::kInputFile) + chooseZip, zipFilter, true);
-        if (chosen.isEmpty()) return;
-        model_.SavedFileNames[M::kInputFile] = chosen;
-        model_.txbFile[0].text = chosen;
-        model_.cmdClearFile[0].visible = true;
+        if (!chosen.isEmpty()) UseInputFile(chosen);
     } else {
-        model_.strFolderForAppendedFile = dialogs_.chooseFolder(Text(Entry::kChooseAppendFolder));
-        if (!model_.strFolderForAppendedFile.isEmpty())
-            model_.txbFile[1].text = model_.strFolderForAppendedFile;
+        UseFolderForAppendedFile(dialogs_.chooseFolder(Text(Entry::kChooseAppendFolder)));
     }
+}
+
+void MainWindowLogic::UseFileToAppend(const QString& chosen) {
+    DisableRandomnessView();
+    if (!CheckFileToAppend(dialogs_, text_, TrimBlanks(chosen))) return;
+    model_.SavedFileNames[MainWindowModel::kFileToAppend] = chosen;
+    model_.txbFile[0].text = chosen;
+    model_.cmdClearFile[0].visible = true;
+}
+
+void MainWindowLogic::UseInputFile(const QString& chosen) {
+    model_.SavedFileNames[MainWindowModel::kInputFile] = chosen;
+    model_.txbFile[0].text = chosen;
+    model_.cmdClearFile[0].visible = true;
+}
+
+void MainWindowLogic::UseFolderForAppendedFile(const QString& folder) {
+    model_.strFolderForAppendedFile = folder;
+    if (!folder.isEmpty()) model_.txbFile[1].text = folder;
 }
 
 void MainWindowLogic::TooLargeErrMsg(const QString& strMsg, SizeLimit limit) {
@@ -671,6 +679,10 @@ void MainWindowLogic::LoadTextbox() {
         SetTheFocus();
         return;
     }
+    LoadTextboxFrom(path);
+}
+
+void MainWindowLogic::LoadTextboxFrom(const QString& path) {
     DisableRandomnessView();
     const QString title = model_.cmdLoadSaveTextbox[0].text;
     const qint64 size = FileLength(path);
@@ -740,4 +752,69 @@ bool MainWindowLogic::MayEnlargeTextbox() {
     if (!model_.txbText.text.isEmpty()) return true;
     Say(Text(Entry::kTextboxEmpty), QString());
     return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dropped files and folders, and a received file named at start-up
+// ---------------------------------------------------------------------------------------
+
+bool MainWindowLogic::AcceptsDropOnFileRow(int row) const {
+    if (model_.OperationRunning() || row < 0 || row > 1) return false;
+    return row == 0 || !model_.blnEncrypt;
+}
+
+bool MainWindowLogic::AcceptsDropOnTextbox() const {
+    return !model_.OperationRunning() && model_.blnEncrypt;
+}
+
+QString MainWindowLogic::DroppedPath(const QList<QUrl>& urls, DropItem expected,
+                                     const QString& title) {
+    if (urls.size() != 1) {
+        Say(Text(Entry::kDropOneFile), title);
+        return {};
+    }
+    const QUrl& url = urls.front();
+    if (!url.isLocalFile()) {
+        Say(Text(Entry::kDropNotLocal) + QLatin1Char('\n') + url.toDisplayString(), title);
+        return {};
+    }
+    const QString path = url.toLocalFile();
+    const bool folder = QFileInfo(path).isDir();
+    if (expected == DropItem::File && folder) {
+        Say(Text(Entry::kDropFolderForFile) + QLatin1Char('\n') + path, title);
+        return {};
+    }
+    if (expected == DropItem::Folder && !folder) {
+        Say(Text(Entry::kDropFileForFolder) + QLatin1Char('\n') + path, title);
+        return {};
+    }
+    return path;
+}
+
+void MainWindowLogic::DropOnFileRow(int row, const QList<QUrl>& urls) {
+    if (!AcceptsDropOnFileRow(row)) return;
+    using M = MainWindowModel;
+    const QString title = model_.FileButtonCaptions[M::SlotOf(row, model_.blnEncrypt)];
+    const DropItem expected = row == 1 ? DropItem::Folder : DropItem::File;
+    const QString path = DroppedPath(urls, expected, title);
+    if (path.isEmpty()) return;
+    if (row == 1)
+        UseFolderForAppendedFile(path);
+    else if (model_.blnEncrypt)
+        UseFileToAppend(path);
+    else
+        UseInputFile(path);
+    SetTheFocus();
+}
+
+void MainWindowLogic::DropOnTextbox(const QList<QUrl>& urls) {
+    if (!AcceptsDropOnTextbox()) return;
+    const QString path = DroppedPath(urls, DropItem::File, model_.cmdLoadSaveTextbox[0].text);
+    if (!path.isEmpty()) LoadTextboxFrom(path);
+}
+
+void MainWindowLogic::OpenReceivedFile(const QString& path) {
+    if (model_.blnEncrypt) optDecrypt_Click();
+    UseInputFile(path);
+    SetTheFocus();
 }

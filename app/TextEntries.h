@@ -199,4 +199,28 @@ enum class Entry : int {
     kCliStdoutFailed = 457,       // line break reason
     kCliTerminalUnreadable = 458, // line break reason
 
+    // --- key dialog: generated keys and key strength ---
+    kGenerateKey = 470,
+    kGenerateKeyTip = 471,
+    kKeyStrength = 472, // 472 " " bits " " 473, beside the checksum
+    kKeyStrengthBits = 473,
+    kWeakKey = 474,     // under a typed key below 64 bits
+    kNoRandomKey = 475, // line break and the reason
+
+    // --- files dropped on the main window; titled with the caption of the place ---
+    kDropOneFile = 476,
+    kDropNotLocal = 477,      // line break and the address
+    kDropFolderForFile = 478, // line break and the path
+    kDropFileForFolder = 479, // line break and the path
+
+    // --- the desktop program's command line; each refusal is followed by a line break and 480 ---
+    kStartUsage = 480,
+    kStartUnknownOption = 481,      // " " and the word typed
+    kStartUnexpectedArgument = 482, // " " and the word typed
+    kStartNotAFile = 483,           // " " path ":" line break reason
+
+    // --- command-line tool: genkey ---
+    kCliHelpGenkey = 484,
+    kCliKeyFileExists = 485,     // " " and the path
+    kCliKeyFileNotWritten = 486, // " " path ":" line break reason
 };

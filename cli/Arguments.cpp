@@ -13,6 +13,7 @@ enum CommandSet : unsigned {
     kEncrypt = 1u << 0,
     kDecrypt = 1u << 1,
     kChecksum = 1u << 2,
+    kGenKey = 1u << 3,
     kKeyed = kEncrypt | kDecrypt | kChecksum,
 };
 
@@ -32,7 +33,7 @@ constexpr std::array<OptionSpec, 7> kOptions{{
     {"--append", "", kEncrypt, &CliArguments::append, nullptr, false},
     {"--folder", "", kDecrypt, &CliArguments::folder, nullptr, false},
     {"--force", "", kDecrypt, nullptr, &CliArguments::force, false},
-    {"--key-file", "", kKeyed, &CliArguments::keyFile, nullptr, false},
+    {"--key-file", "", kKeyed | kGenKey, &CliArguments::keyFile, nullptr, false},
 }};
 
 unsigned CommandBit(Command command) {
@@ -43,6 +44,8 @@ unsigned CommandBit(Command command) {
         return kDecrypt;
     case Command::Checksum:
         return kChecksum;
+    case Command::GenKey:
+        return kGenKey;
     case Command::Help:
         break;
     }
@@ -124,6 +127,8 @@ class Parser {
             a.command = Command::Decrypt;
         else if (word == QLatin1String("checksum"))
             a.command = Command::Checksum;
+        else if (word == QLatin1String("genkey"))
+            a.command = Command::GenKey;
         else
             return Refuse(Entry::kCliUnknownCommand, word);
         return true;
@@ -205,9 +210,9 @@ ParsedArguments ParseArguments(const QStringList& arguments, const ProgramText& 
 
 QString HelpText(const ProgramText& text) {
     QStringList parts;
-    for (Entry entry :
-         {Entry::kCliUsage, Entry::kCliHelpEncrypt, Entry::kCliHelpDecrypt, Entry::kCliHelpChecksum,
-          Entry::kCliHelpKey, Entry::kCliHelpExitStatus, Entry::kCliHelpStreams})
+    for (Entry entry : {Entry::kCliUsage, Entry::kCliHelpEncrypt, Entry::kCliHelpDecrypt,
+                        Entry::kCliHelpChecksum, Entry::kCliHelpGenkey, Entry::kCliHelpKey,
+                        Entry::kCliHelpExitStatus, Entry::kCliHelpStreams})
         parts.append(text.GetProgramText(entry));
     return parts.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
 }

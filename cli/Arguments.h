@@ -7,7 +7,7 @@
 
 class ProgramText;
 
-enum class Command { Help, Encrypt, Decrypt, Checksum };
+enum class Command { Help, Encrypt, Decrypt, Checksum, GenKey };
 
 struct CliArguments {
     Command command = Command::Help;
@@ -20,7 +20,7 @@ struct CliArguments {
     QString input;    // decrypt: IN
     QString folder;   // decrypt: --folder DIR
     bool force = false;
-    QString keyFile; // every command but help: --key-file K
+    QString keyFile; // every command but help: --key-file K (genkey: the file to write)
 };
 
 struct ParsedArguments {

@@ -6,6 +6,7 @@
 #include "CliSession.h"
 #include "Console.h"
 #include "ExitStatus.h"
+#include "GenKey.h"
 #include "KeySource.h"
 #include "Language.h"
 #include "outside/Utilpack.h"
@@ -31,6 +32,8 @@ ExitStatus Run(const ParsedArguments& parsed, const QString& programFolder, Util
                const ProgramText& text, CliDialogs& dialogs) {
     const CliArguments& arguments = parsed.arguments;
     if (arguments.command == Command::Help) return ShowHelp(parsed, text);
+    if (arguments.command == Command::GenKey)
+        return GenerateKeyCommand(arguments.keyFile, text, dialogs);
 
     QString key;
     if (const ExitStatus found = ObtainKey(arguments.keyFile, text, dialogs, key);

@@ -14,12 +14,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -293,6 +295,16 @@ void frmMain::BuildControls() {
     actions->addWidget(cmdQuit);
     outer->addLayout(actions);
 
+    // Files can be dropped on the file rows and the textbox.
+    for (QWidget* place :
+         {static_cast<QWidget*>(txbFile[0]), static_cast<QWidget*>(cmdSpecifyFile[0]),
+          static_cast<QWidget*>(txbFile[1]), static_cast<QWidget*>(cmdSpecifyFile[1]),
+          static_cast<QWidget*>(lblAppendedFile), static_cast<QWidget*>(Frame1),
+          static_cast<QWidget*>(txbText), txbText->viewport()}) {
+        place->setAcceptDrops(true);
+        place->installEventFilter(this);
+    }
+
     connect(optEncrypt, &QRadioButton::clicked, this, &frmMain::optEncrypt_Click);
     connect(optDecrypt, &QRadioButton::clicked, this, &frmMain::optDecrypt_Click);
     connect(cmdEncryptMessage, &QPushButton::clicked, this, &frmMain::cmdEncryptMessage_Click);
@@ -536,6 +548,66 @@ void frmMain::cmdQuit_Click() {
     close();
 }
 
+void frmMain::OpenReceivedFile(const QString& path) {
+    logic_->OpenReceivedFile(path);
+    ShowModel();
+}
+
+frmMain::DropPlace frmMain::DropPlaceOf(const QObject* widget) const {
+    if (widget == txbFile[0] || widget == cmdSpecifyFile[0]) return DropPlace::FileRow0;
+    if (widget == txbFile[1] || widget == cmdSpecifyFile[1] || widget == lblAppendedFile ||
+        widget == Frame1)
+        return DropPlace::FileRow1;
+    if (widget == txbText || widget == txbText->viewport()) return DropPlace::Textbox;
+    return DropPlace::None;
+}
+
+bool frmMain::AcceptsDrop(DropPlace place) const {
+    if (running_) return false;
+    switch (place) {
+    case DropPlace::FileRow0:
+        return logic_->AcceptsDropOnFileRow(0);
+    case DropPlace::FileRow1:
+        return logic_->AcceptsDropOnFileRow(1);
+    case DropPlace::Textbox:
+        return logic_->AcceptsDropOnTextbox();
+    case DropPlace::None:
+        break;
+    }
+    return false;
+}
+
+bool frmMain::FilterDrag(const QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    const DropPlace place = DropPlaceOf(watched);
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (place == DropPlace::None || drag->mimeData() == nullptr || !drag->mimeData()->hasUrls())
+        return false;
+    if (!AcceptsDrop(place)) {
+        drag->ignore();
+        return true;
+    }
+    drag->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        // Handled once the drop has finished, so that a message about it does not hold up
+        // the program the files were dragged from.
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        QMetaObject::invokeMethod(
+            this,
+            [this, place, urls] {
+                if (!AcceptsDrop(place)) return;
+                if (place == DropPlace::Textbox)
+                    logic_->DropOnTextbox(urls);
+                else
+                    logic_->DropOnFileRow(place == DropPlace::FileRow0 ? 0 : 1, urls);
+                ShowModel();
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     // Closing the window in any way ends the program, without a question.
     Clock->stop();
@@ -547,6 +619,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (FilterDrag(watched, event)) return true;
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == txbQuickKey) txbQuickKey_Click();
         for (int i : {0, 1})

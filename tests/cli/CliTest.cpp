@@ -16,9 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,8 +175,9 @@ TEST_F(CliTest, HelpNamesEveryCommandKeySourceAndExitStatus) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const CliRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0);
-        for (const char* word : {"encrypt", "decrypt", "checksum", "--text-file", "--append",
-                                 "--folder", "--force", "--key-file", "SEALPOST_KEY", "7  "})
+        for (const char* word :
+             {"encrypt", "decrypt", "checksum", "genkey", "--text-file", "--append", "--folder",
+              "--force", "--key-file", "SEALPOST_KEY", "7  "})
             EXPECT_TRUE(run.out.contains(word)) << word;
     }
 }
@@ -213,6 +216,66 @@ TEST_F(CliTest, KeyFileComesBeforeTheEnvironmentAndGivesItsFirstLine) {
     Write("key.txt", kKey.toUtf8());
     ASSERT_EQ(Run({"encrypt", "-o", "m.zip", "--text", "hi", "--key-file", "key.txt"}).exitCode, 0);
     EXPECT_EQ(Run({"decrypt", "m.zip"}).out, "hi\n");
+}
+
+TEST_F(CliTest, GenkeyPrintsAKeyThatEncryptsAndDecrypts) {
+    const QRegularExpression shape(QStringLiteral("^[A-HJ-NP-Z2-9]{4}( [A-HJ-NP-Z2-9]{4}){7}\n$"));
+    QProcessEnvironment noKey = env_;
+    noKey.remove("SEALPOST_KEY"); // genkey needs no key
+    const CliRun first = Run({"genkey"}, {}, &noKey);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(shape.match(QString::fromUtf8(first.out)).hasMatch()) << first.out.toStdString();
+    EXPECT_TRUE(first.err.isEmpty());
+    EXPECT_NE(Run({"genkey"}, {}, &noKey).out, first.out);
+
+    // The key as printed works as any typed key, from any key source.
+    QProcessEnvironment generated = env_;
+    generated.insert("SEALPOST_KEY", QString::fromUtf8(first.out).trimmed());
+    ASSERT_EQ(Run({"encrypt", "-o", "m.zip", "--text", "hello"}, {}, &generated).exitCode, 0);
+    Write("key.txt", first.out);
+    EXPECT_EQ(Run({"decrypt", "m.zip", "--key-file", "key.txt"}).out, "hello\n");
+    // Another key does not open it (the engine finds that out as a wrong key or as damage).
+    const CliRun other = Run({"decrypt", "m.zip"});
+    EXPECT_NE(other.exitCode, 0);
+    EXPECT_FALSE(other.out.contains("hello"));
+}
+
+TEST_F(CliTest, GenkeyWritesANewKeyFileForItsOwnerAlone) {
+    // Even a umask that would leave the owner without rights gives a file the owner can read.
+    const mode_t savedMask = ::umask(0277);
+    const CliRun run = RunCli({"genkey", "--key-file", "new.key"}, env_, dir_.path());
+    ::umask(savedMask);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << "the key goes into the file only";
+    EXPECT_EQ(QFileInfo(Path("new.key")).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    const QByteArray key = Read("new.key");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9 ]{39}\n$"))
+                    .match(QString::fromLatin1(key))
+                    .hasMatch())
+        << key.toStdString();
+    ASSERT_EQ(Run({"encrypt", "-o", "m.zip", "--text", "hi", "--key-file", "new.key"}).exitCode, 0);
+    EXPECT_EQ(Run({"decrypt", "m.zip", "--key-file", "new.key"}).out, "hi\n");
+
+    // An existing file may hold the key of earlier messages: it is never replaced, nor is a
+    // file a link leads to.
+    Write("old.key", "the key of last year's messages");
+    ASSERT_TRUE(QFile::link(Path("old.key"), Path("link.key")));
+    for (const char* existing : {"new.key", "old.key", "link.key"}) {
+        SCOPED_TRACE(existing);
+        const QByteArray before = Read(existing);
+        const CliRun refused = Run({"genkey", "--key-file", existing});
+        EXPECT_EQ(refused.exitCode, 7);
+        EXPECT_TRUE(QString::fromUtf8(refused.err).contains(Text(Entry::kCliKeyFileExists)))
+            << refused.err.toStdString();
+        EXPECT_EQ(Read(existing), before);
+    }
+    const CliRun nowhere = Run({"genkey", "--key-file", "no-such-folder/k"});
+    EXPECT_EQ(nowhere.exitCode, 7);
+    EXPECT_TRUE(QString::fromUtf8(nowhere.err).contains(Text(Entry::kCliKeyFileNotWritten)));
+    EXPECT_FALSE(QFile::exists(Path("no-such-folder/k")));
+    // genkey takes no other option.
+    EXPECT_EQ(Run({"genkey", "--force"}).exitCode, 2);
 }
 
 // A message whose package carries a wrong digest, built as the encryption pipeline builds

@@ -2,7 +2,8 @@
 // for looking at the windows after a change:
 //   sealpost_screenshots OUTPUT-FOLDER
 // It runs the real windows on the offscreen platform: the main window with a message ready to
-// encrypt, after a decryption, the key dialog, the randomness window and the help viewer.
+// encrypt, after a decryption, the key dialog (typed, generated and weak keys), the randomness
+// window and the help viewer.
 #include "TextEntries.h"
 #include "UserDialogs.h"
 #include "frmKeyboardWithDisplay.h"
@@ -74,6 +75,17 @@ int main(int argc, char* argv[]) {
     setup.tempBase = work.path();
     frmMain window(setup);
     if (!window.Form_Load()) return 1;
+
+    // The key dialog with a generated key, as the user reads it out to the receiver.
+    QTimer::singleShot(0, [&window, &out] {
+        window.keyDialog().cmdGenerate_Click();
+        Save(window.keyDialog(), out.filePath(QStringLiteral("key-dialog-generated.png")));
+        // And a key typed by someone in a hurry, which the dialog warns about.
+        window.keyDialog().txbKey->setText(QStringLiteral("password password"));
+        Save(window.keyDialog(), out.filePath(QStringLiteral("key-dialog-weak.png")));
+        window.keyDialog().cmdNo_Click();
+    });
+    window.cmdQuickKey_Click();
 
     const QString key = QStringLiteral("Quiet harbour at seven, bring the blue map");
     QTimer::singleShot(0, [&window, &key, &out] {
