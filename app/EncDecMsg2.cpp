@@ -13,7 +13,6 @@
 #include "TextEntries.h"
 #include "UserDialogs.h"
 #include "folder.h"
-#include "md5.h"
 #include "outside/DigestLib.h"
 #include "outside/Squeeze.h"
 #include "outside/Tumbler.h"
@@ -292,9 +291,13 @@ EncryptionResult EncDecMsg2::Run::Encrypt(const EncryptionRequest& request) {
     progress_.ShowStatus(QStringLiteral("     ") + Text(Entry::kEncrypting) +
                          QStringLiteral(" ...     "));
 
-    // The filler and the prefix come from a sequence of the text and the key.
-    s_.random.seed(RandomSequence::MessageSeed(TextMD5(s_.digest, encrypted_.text, -1),
-                                               request.key.isEmpty() ? QChar() : request.key[0]));
+    // The filler and the prefix come from the system's random source: they may tell nothing of
+    // the text or the key.
+    if (!s_.random.seedFromSystem()) {
+        Say(Text(Entry::kEncryptionFailed));
+        encrypted_.outcome = Outcome::Engine;
+        return encrypted_;
+    }
     if (!ReadFileToAppend(fileToAppend) || !BuildPackage() || !GoOn() || !CompressPackage() ||
         !GoOn())
         return failed();
@@ -583,7 +586,8 @@ bool EncDecMsg2::Run::Expand() {
             failed_ = Outcome::Output;
             return false;
         }
-        expanded = s_.squeeze.dcf(compressedFile_.path(), packageFile_.path(), 0);
+        expanded =
+            s_.squeeze.dcf(compressedFile_.path(), packageFile_.path(), int(kLargestPackageBytes));
         compressedFile_.Remove();
     }
     const QString packagePath = packageFile_.path();
@@ -595,7 +599,7 @@ bool EncDecMsg2::Run::Expand() {
         failed_ = NotDecrypted(ExpansionAsEngineResult(expanded));
         return false;
     }
-    const IoResult read = ReadFileToString(packagePath, package_);
+    const IoResult read = ReadFileToString(packagePath, package_, kLargestPackageBytes + 1);
     packageFile_.Remove();
     s_.tempFolder.RemoveMsgTempFolder();
     if (!read) {
@@ -664,6 +668,7 @@ Outcome EncDecMsg2::Run::NotDecrypted(int result) const {
     Outcome outcome = Outcome::Input;
     switch (result) {
     case TUMBLER_ERR_BAD_LENGTH:
+    case TUMBLER_ERR_BAD_LENGTH_KEPT:
         line = Text(Entry::kWrongKey) + QLatin1Char('\n') + Text(Entry::kCheckKey);
         outcome = Outcome::Key;
         break;
@@ -679,7 +684,14 @@ Outcome EncDecMsg2::Run::NotDecrypted(int result) const {
         outcome = Outcome::Output;
         break;
     default:
-        line = Text(Entry::kDamaged);
+        // Blocks that do not decrypt are what a wrong key gives as often as a damaged file:
+        // the line names both and asks to compare the key.
+        if (result <= TUMBLER_ERR_BAD_BLOCKS_1 && result >= TUMBLER_ERR_BAD_BLOCKS_9) {
+            line = Text(Entry::kWrongKey) + QLatin1Char('\n') + Text(Entry::kCheckKey);
+            outcome = Outcome::Key;
+        } else {
+            line = Text(Entry::kDamaged);
+        }
         break;
     }
     Say(Text(Entry::kNotDecrypted) + QLatin1Char('\n') + line);

@@ -195,14 +195,15 @@ TEST_F(CliTest, ChecksumDependsOnlyOnTheSignificantCharacters) {
     }
 }
 
-TEST_F(CliTest, KeyIsKeptAsTheKeyDialogKeepsIt) {
-    // Outer spaces go and inner runs shrink to one, as when the key dialog confirms a key:
-    // the key's first character seeds the filler, so both must give the same file.
+TEST_F(CliTest, SpacesAroundAndInsideTheKeyDoNotMatter) {
+    // Outer spaces go and inner runs shrink to one, as when the key dialog confirms a key; the
+    // engine key is the same, so each opens what the other sealed.
     Encrypt("plain.zip", "same text");
     QProcessEnvironment spaced = env_;
     spaced.insert("SEALPOST_KEY", "  correct  horse battery   staple ");
     ASSERT_EQ(Run({"encrypt", "-o", "spaced.zip", "--text", "same text"}, {}, &spaced).exitCode, 0);
-    EXPECT_EQ(Read("spaced.zip"), Read("plain.zip"));
+    EXPECT_EQ(Run({"decrypt", "spaced.zip"}).out, "same text\n");
+    EXPECT_EQ(Run({"decrypt", "plain.zip"}, {}, &spaced).out, "same text\n");
 }
 
 TEST_F(CliTest, KeyFileComesBeforeTheEnvironmentAndGivesItsFirstLine) {

@@ -219,9 +219,10 @@ TEST_F(DecryptTest, EngineResultCodes) {
         {-8, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
         {-16, {Entry::kDamaged}, Outcome::Input},
         {-17, {Entry::kDamaged}, Outcome::Input},
-        {-18, {Entry::kDamaged}, Outcome::Input},
-        {-21, {Entry::kDamaged}, Outcome::Input},
-        {-29, {Entry::kDamaged}, Outcome::Input},
+        // Bad lengths and bad blocks are what a wrong key gives as often as damage does.
+        {-18, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
+        {-21, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
+        {-29, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
         {-100, {Entry::kDamaged}, Outcome::Input},
     };
     WriteMessage();
