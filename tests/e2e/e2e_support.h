@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -142,5 +143,34 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 // Equal bytes; on a difference, the sizes and the first offset that differs (not a dump).
 ::testing::AssertionResult SameBytes(const QByteArray& actual, const QByteArray& expected);
 QByteArray ReadBytes(const QString& path);
+
+// What a decryption row gives the pipeline as the received file.
+enum class Input { Message, Missing, PrefixOnly };
+
+// One row of the failure tables of both pipelines: how the run is set up to fail, and the one
+// message it must show. Rows name only the fields they need.
+struct PipelineStop {
+    const char* name;
+    Libraries libraries = Libraries::Real;
+    const char* engineSetting = nullptr; // SEALPOST_E2E_... of the stand-in engine
+    const char* engineValue = nullptr;
+    std::optional<FaultPlan> fault = std::nullopt;
+    bool tempBaseMissing = false;
+    bool blankKey = false;        // a key of blanks only: no engine key can be made from it
+    bool unreadableFile = false;  // encryption: the file to append is gone when it is read
+    Input input = Input::Message; // decryption: the received file
+    // The message expected, given the harness and a folder: the output folder when encrypting,
+    // the run's temporary folder (no "/" at the end) when decrypting.
+    std::function<QString(const Harness&, const QString&)> message = {};
+    Outcome outcome = Outcome::Output;
+    MsgIcon icon = MsgIcon::Exclamation;
+    // The message's title; none: the button of the pipeline that ran.
+    std::optional<Entry> titleEntry = std::nullopt;
+};
+
+// Test names and failure output show the row by its name.
+inline void PrintTo(const PipelineStop& row, std::ostream* os) {
+    *os << row.name;
+}
 
 } // namespace e2e
