@@ -118,12 +118,8 @@ TEST_P(DecryptStops, ReportAndUnpackNothing) {
         const QByteArray file = ReadBytes(input());
         WriteBytes(input(), file.left(static_cast<unsigned char>(file[11])));
     }
-    const LibraryFolders folders = FoldersFor(row.libraries);
-    Rebuild(folders,
-            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
     std::optional<ScopedEnv> setting;
-    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
-    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    Arrange(row, setting);
     const QString keyBox = h->model.txbQuickKey.text;
 
     Journal journal;

@@ -105,12 +105,8 @@ class EncryptRefusal : public PipelineTest {
 
 TEST_P(EncryptStops, ReportAndKeepTheEarlierOutput) {
     const PipelineStop& row = GetParam();
-    const LibraryFolders folders = FoldersFor(row.libraries);
-    Rebuild(folders,
-            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
     std::optional<ScopedEnv> setting;
-    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
-    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    Arrange(row, setting);
 
     const QString out = work(QStringLiteral("out.zip"));
     const QByteArray earlier("an earlier output file, which must survive any failure");
