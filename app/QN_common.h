@@ -1,4 +1,5 @@
-// The program's random sequence: uniform fractions in [0, 1) and what is drawn from them.
+// QN_common: the program's random sequence: uniform fractions in [0, 1) and what is drawn from
+// them.
 #pragma once
 
 #include <QByteArray>

@@ -37,6 +37,8 @@ class SecretBytes {
     const char* constChars() const { return reinterpret_cast<const char*>(data_); }
     std::size_t size() const { return size_; }
     bool isEmpty() const { return size_ == 0; }
+    // The bytes of storage held, all of which are wiped when it is given up.
+    std::size_t capacity() const { return capacity_; }
 
     // Sets the size; new bytes are 0. Storage that is outgrown is wiped before it is freed.
     void resize(std::size_t size) {
@@ -78,7 +80,7 @@ class SecretBytes {
     void release() noexcept {
         if (data_ != nullptr) {
             ::explicit_bzero(data_, capacity_);
-            ::operator delete(data_, capacity_);
+            ::operator delete(data_);
         }
         data_ = nullptr;
         size_ = 0;

@@ -74,7 +74,7 @@ class Parser {
     Parser(const QStringList& words, const ProgramText& text) : words_(words), text_(text) {}
 
     ParsedArguments Run() {
-        // 1. Refusals and help come first, wherever they stand before "--".
+        // Refusals and help come first, wherever they stand before "--".
         for (const QString& word : words_) {
             if (word == QLatin1String("--")) break;
             if (IsKeyOption(word)) return Fail(Entry::kCliKeyRefused, QString());
@@ -88,12 +88,12 @@ class Parser {
             if (word == QLatin1String("--")) break;
             if (IsHelpOption(word)) return Help();
         }
-        // 2. The command, then its options and arguments.
+        // The command, then its options and arguments.
         if (!ReadCommand(words_.front())) return result_;
         if (result_.arguments.command == Command::Help) return Help();
         for (qsizetype i = 1; i < words_.size(); ++i)
             if (!ReadWord(i)) return result_;
-        // 3. What each command cannot do without.
+        // What each command cannot do without.
         return Complete();
     }
 

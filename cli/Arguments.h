@@ -1,5 +1,5 @@
-// The command line: which command, and the options it was given. Parsing reports the first
-// mistake as a message from the program text, so the user sees the same words everywhere.
+// Arguments: the command line: which command, and the options it was given. Parsing reports the
+// first mistake as a message from the program text, so the user sees the same words everywhere.
 #pragma once
 
 #include <QString>

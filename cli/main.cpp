@@ -71,18 +71,18 @@ int main(int argc, char** argv) {
     ProgramText text(utilpack);
     CliDialogs dialogs(text);
 
-    // 1. The program text: every message below comes from it.
+    // The program text: every message below comes from it.
     if (!text.LoadProgramText(programFolder, QStringLiteral("slp.dat"), dialogs))
         return int(ExitStatus::Engine);
     text.SetLanguageIndex(ProgramText::kEnglish);
 
-    // 2. The command line.
+    // The command line.
     const ParsedArguments parsed = ParseArguments(QCoreApplication::arguments().mid(1), text);
     if (!parsed.ok) {
         dialogs.say(parsed.error);
         return int(ExitStatus::Usage);
     }
 
-    // 3. The command, and its outcome as the exit status.
+    // The command, and its outcome as the exit status.
     return int(Run(parsed, programFolder, utilpack, text, dialogs));
 }

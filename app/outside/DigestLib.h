@@ -1,4 +1,4 @@
-// Binding of libdigestlib.so: MD5 with a context record owned by the caller.
+// DigestLib: binding of libdigestlib.so: MD5 with a context record owned by the caller.
 #pragma once
 
 #include "SharedLibrary.h"

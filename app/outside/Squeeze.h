@@ -1,4 +1,4 @@
-// Binding of libsqueeze.so: file compression.
+// Squeeze: binding of libsqueeze.so: file compression.
 #pragma once
 
 #include "SharedLibrary.h"

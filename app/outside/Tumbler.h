@@ -1,4 +1,4 @@
-// Binding of libtumbler.so, the cipher engine.
+// Tumbler: binding of libtumbler.so, the cipher engine.
 #pragma once
 
 #include "SecretBytes.h"

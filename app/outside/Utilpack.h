@@ -1,4 +1,4 @@
-// Binding of libutilpack.so: program text, secure overwrite, creatable names, randomness.
+// Utilpack: binding of libutilpack.so: program text, secure overwrite, creatable names, randomness.
 #pragma once
 
 #include "SharedLibrary.h"

@@ -1,4 +1,4 @@
-// Internal interface of the Tumbler engine: the process-wide state and the routines that
+// engine.h: internal interface of the Tumbler engine: the process-wide state and the routines that
 // encryption and decryption share. Notation in comments: A = lcg_byte(), B = pm_byte(),
 // F = filler_rand(); every draw is part of the cipher and happens in the order written.
 #pragma once

@@ -14,6 +14,8 @@ void deallocate_buffers(void) {
 
 int32_t operation_initialization(const void* key, int32_t direction, int32_t seed_value,
                                  int32_t dummy) {
+    // The engine would read 64 bytes from it: without a key there is nothing to seed.
+    if (key == nullptr) return 0;
     return tumbler::operation_initialization(key, direction, seed_value, dummy);
 }
 

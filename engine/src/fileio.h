@@ -1,5 +1,5 @@
-// The engine's file handling: whole reads and writes over POSIX descriptors, and an output
-// file that can only ever remove the regular file this call itself created or truncated.
+// fileio.h: the engine's file handling: whole reads and writes over POSIX descriptors, and an
+// output file that can only ever remove the regular file this call itself created or truncated.
 #pragma once
 
 #include "UniqueFd.h"

@@ -1,5 +1,5 @@
-// Reads and writes over POSIX descriptors that carry on after an interrupted call: the one set
-// of such loops that every library and module uses.
+// PosixIo: reads and writes over POSIX descriptors that carry on after an interrupted call: the one
+// set of such loops that every library and module uses.
 #pragma once
 
 #include <cerrno>

@@ -1,5 +1,5 @@
-// A file descriptor that closes itself: the one RAII descriptor owner of every library and
-// module.
+// UniqueFd: A file descriptor that closes itself: the one RAII descriptor owner of every library
+// and module.
 #pragma once
 
 #include <cerrno>

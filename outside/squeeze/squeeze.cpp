@@ -128,7 +128,7 @@ class Destination {
     int32_t open(const char* path, const struct stat& source) {
         if (path == nullptr || *path == '\0') return SQUEEZE_BAD_ARGUMENT;
         path_ = path;
-        // 1. Create it, or open what is there (a few tries if the name comes and goes).
+        // Create it, or open what is there (a few tries if the name comes and goes).
         for (int attempt = 0; attempt < 3 && fd_.get() < 0; ++attempt) {
             fd_ = outside::UniqueFd(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (fd_.get() >= 0 || errno != EEXIST) break;
@@ -137,7 +137,7 @@ class Destination {
         }
         if (fd_.get() < 0 || ::fstat(fd_.get(), &info_) != 0)
             return fail(SQUEEZE_DESTINATION_ERROR);
-        // 2. Writing over the source would destroy it before it is read.
+        // Writing over the source would destroy it before it is read.
         if (info_.st_dev == source.st_dev && info_.st_ino == source.st_ino) {
             fd_.close();
             return SQUEEZE_BAD_ARGUMENT;

@@ -11,21 +11,24 @@
 
 namespace {
 
-// The block being watched and what it held when it was freed.
+// The block being watched, its size, and what it held when it was freed.
 const void* g_watched = nullptr;
+std::size_t g_watchedSize = 0;
 bool g_watchedFreed = false;
 bool g_watchedWasZero = false;
 
-void Inspect(void* block, std::size_t size) {
+void Inspect(void* block) {
     if (block == nullptr || block != g_watched) return;
     const auto* bytes = static_cast<const unsigned char*>(block);
     g_watchedFreed = true;
     g_watchedWasZero = true;
-    for (std::size_t i = 0; i < size; ++i) g_watchedWasZero = g_watchedWasZero && bytes[i] == 0;
+    for (std::size_t i = 0; i < g_watchedSize; ++i)
+        g_watchedWasZero = g_watchedWasZero && bytes[i] == 0;
 }
 
-void Watch(const void* block) {
+void Watch(const void* block, std::size_t size) {
     g_watched = block;
+    g_watchedSize = size;
     g_watchedFreed = false;
     g_watchedWasZero = false;
 }
@@ -37,10 +40,11 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 void operator delete(void* block) noexcept {
+    Inspect(block);
     std::free(block);
 }
-void operator delete(void* block, std::size_t size) noexcept {
-    Inspect(block, size);
+void operator delete(void* block, std::size_t) noexcept {
+    Inspect(block);
     std::free(block);
 }
 
@@ -63,11 +67,11 @@ TEST(SecretBytes, EveryBlockItGivesUpIsWipedFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SecretBytes secret = Secret("sixteen or more significant characters");
-        Watch(secret.data());
+        Watch(secret.data(), secret.capacity());
         c.giveUp(secret);
         EXPECT_TRUE(g_watchedFreed);
         EXPECT_TRUE(g_watchedWasZero);
-        Watch(nullptr);
+        Watch(nullptr, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 // sealpost-cli as users and scripts meet it: the built binary run as a child process, with a
 // temporary working folder, SEALPOST_KEY in its environment and its own temporary folders.
+#include "AppTestHelpers.h"
 #include "CRC.h"
 #include "CliRunner.h"
 #include "Language.h"
@@ -28,13 +29,6 @@ const QString kKey = QStringLiteral("correct horse battery staple");
 
 QString ProgramFolder() {
     return QFileInfo(CliProgram()).absolutePath();
-}
-
-QByteArray RandomBytes(qsizetype size, unsigned seed) {
-    std::mt19937 generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-    return bytes;
 }
 
 // A program text the tests read their expectations from, so they follow slp.dat.

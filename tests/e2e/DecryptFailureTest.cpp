@@ -18,35 +18,12 @@ namespace {
 const QByteArray kText("The shipment arrives on Tuesday.");
 const QByteArray kContent("A file that travels with the message.\n");
 
-enum class Input { Message, Missing, PrefixOnly };
-
-struct DecryptStop {
-    const char* name;
-    Libraries libraries = Libraries::Real;
-    const char* engineSetting = nullptr; // SEALPOST_E2E_... of the stand-in engine
-    const char* engineValue = nullptr;
-    std::optional<FaultPlan> fault = std::nullopt;
-    bool tempBaseMissing = false;
-    bool blankKey = false;
-    Input input = Input::Message;
-    // The message expected, given the harness and this run's temporary folder (no "/" at end).
-    std::function<QString(const Harness&, const QString&)> message = {};
-    Outcome outcome = Outcome::Output;
-    MsgIcon icon = MsgIcon::Exclamation;
-    Entry titleEntry = Entry::kDecryptButton;
-};
-
 // "entry folder:" and the failure on the next line: a problem with a file.
 QString Problem(const Harness& h, Entry entry, const QString& folder, const QString& failure) {
     return h.entry(entry) + QLatin1Char(' ') + folder + QStringLiteral(":\n") + failure;
 }
 
-// Test names and failure output show the row by its name.
-void PrintTo(const DecryptStop& row, std::ostream* os) {
-    *os << row.name;
-}
-
-const DecryptStop kDecryptStops[] = {
+const PipelineStop kDecryptStops[] = {
     {.name = "EngineBuffersNotReady",
      .libraries = Libraries::FakeTumbler,
      .engineSetting = "SEALPOST_E2E_ALLOCATE",
@@ -131,24 +108,20 @@ class DecryptTest : public PipelineTest {
     }
 };
 
-class DecryptStops : public DecryptTest, public ::testing::WithParamInterface<DecryptStop> {};
+class DecryptStops : public DecryptTest, public ::testing::WithParamInterface<PipelineStop> {};
 
 } // namespace
 
 TEST_P(DecryptStops, ReportAndUnpackNothing) {
-    const DecryptStop& row = GetParam();
+    const PipelineStop& row = GetParam();
     WriteMessage();
     if (row.input == Input::Missing) QFile::remove(input());
     if (row.input == Input::PrefixOnly) {
         const QByteArray file = ReadBytes(input());
         WriteBytes(input(), file.left(static_cast<unsigned char>(file[11])));
     }
-    const LibraryFolders folders = FoldersFor(row.libraries);
-    Rebuild(folders,
-            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
     std::optional<ScopedEnv> setting;
-    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
-    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    Arrange(row, setting);
     const QString keyBox = h->model.txbQuickKey.text;
 
     Journal journal;
@@ -163,7 +136,8 @@ TEST_P(DecryptStops, ReportAndUnpackNothing) {
     EXPECT_EQ(outcome, row.outcome);
     QString temp = h->tempFolder.path();
     while (temp.endsWith(QLatin1Char('/'))) temp.chop(1);
-    ExpectOnlyMessage(row.message(*h, temp), row.icon, row.titleEntry);
+    ExpectOnlyMessage(row.message(*h, temp), row.icon,
+                      row.titleEntry.value_or(Entry::kDecryptButton));
     ExpectNothingUnpacked(journal);
     ExpectPrivateTempFolders();
     EXPECT_FALSE(h->model.Frame1.visible);

@@ -19,32 +19,11 @@ namespace {
 
 const QString kMessage = QStringLiteral("Meet at the usual place at six.");
 
-struct EncryptStop {
-    const char* name;
-    Libraries libraries = Libraries::Real;
-    const char* engineSetting = nullptr; // SEALPOST_E2E_... of the stand-in engine
-    const char* engineValue = nullptr;
-    std::optional<FaultPlan> fault = std::nullopt;
-    bool tempBaseMissing = false;
-    bool blankKey = false;       // a key of blanks only: no engine key can be made from it
-    bool unreadableFile = false; // the file to append is gone by the time it is read
-    // The message expected, given the harness and the output folder.
-    std::function<QString(const Harness&, const QString&)> message;
-    Outcome outcome = Outcome::Output;
-    MsgIcon icon = MsgIcon::Exclamation;
-    Entry titleEntry = Entry::kEncryptButton;
-};
-
 QString Plain(const Harness& h, Entry entry) {
     return h.entry(entry);
 }
 
-// Test names and failure output show the row by its name.
-void PrintTo(const EncryptStop& row, std::ostream* os) {
-    *os << row.name;
-}
-
-const EncryptStop kEncryptStops[] = {
+const PipelineStop kEncryptStops[] = {
     {.name = "AppendedFileUnreadable",
      .unreadableFile = true,
      .message =
@@ -132,7 +111,7 @@ const EncryptStop kEncryptStops[] = {
          }},
 };
 
-class EncryptStops : public PipelineTest, public ::testing::WithParamInterface<EncryptStop> {};
+class EncryptStops : public PipelineTest, public ::testing::WithParamInterface<PipelineStop> {};
 
 class EncryptRefusal : public PipelineTest {
   protected:
@@ -148,13 +127,9 @@ class EncryptRefusal : public PipelineTest {
 } // namespace
 
 TEST_P(EncryptStops, ReportAndKeepTheEarlierOutput) {
-    const EncryptStop& row = GetParam();
-    const LibraryFolders folders = FoldersFor(row.libraries);
-    Rebuild(folders,
-            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
+    const PipelineStop& row = GetParam();
     std::optional<ScopedEnv> setting;
-    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
-    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    Arrange(row, setting);
 
     const QString out = work(QStringLiteral("out.zip"));
     const QByteArray earlier("an earlier output file, which must survive any failure");
@@ -179,7 +154,7 @@ TEST_P(EncryptStops, ReportAndKeepTheEarlierOutput) {
     EXPECT_EQ(shown.text, row.message(*h, root.filePath(QStringLiteral("work"))));
     EXPECT_EQ(shown.icon, row.icon);
     EXPECT_EQ(shown.buttons, MsgButtons::Ok);
-    EXPECT_EQ(shown.title, h->entry(row.titleEntry));
+    EXPECT_EQ(shown.title, h->entry(row.titleEntry.value_or(Entry::kEncryptButton)));
 
     // Nothing lost, nothing half-written, no plaintext left behind.
     EXPECT_TRUE(SameBytes(ReadBytes(out), earlier));

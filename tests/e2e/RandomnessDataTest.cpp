@@ -6,18 +6,10 @@
 #include <QLocale>
 #include <cerrno>
 #include <gmock/gmock.h>
-#include <random>
 
 using namespace e2e;
 
 namespace {
-
-QByteArray RandomBytes(qsizetype size, quint32 seed) {
-    std::mt19937 generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
 
 // Digits after the locale's decimal point in a figure such as "Randomness: 0.987".
 qsizetype Decimals(const QString& text) {

@@ -2,12 +2,14 @@
 // readable failure output for Qt strings.
 #pragma once
 
+#include "RandomBytes.h"
 #include "SecretBytes.h"
 #include "TextEntries.h"
 
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
+#include <algorithm>
 #include <ostream>
 
 // The folder of the running test executable, which the build shares with the program.
@@ -15,6 +17,11 @@ inline QString TestProgramFolder() {
     return QFileInfo(QStringLiteral("/proc/self/exe"))
         .canonicalFilePath()
         .section(QLatin1Char('/'), 0, -2);
+}
+
+// Reproducible pseudo-random bytes.
+inline QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
+    return RandomBytesAs<QByteArray>(std::size_t(size), seed);
 }
 
 // The bytes of a secret, to compare them with expected ones.
@@ -30,6 +37,13 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 inline std::ostream& operator<<(std::ostream& os, Entry entry) {
     return os << "entry " << static_cast<int>(entry);
 }
+// Text as text (what a program wrote to a stream), anything else as hexadecimal bytes.
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
-    *os << "bytes " << bytes.toHex(' ').toStdString();
+    const bool text = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return (c >= ' ' && c < 127) || c == '\n' || c == '\r' || c == '\t';
+    });
+    if (text)
+        *os << '"' << bytes.toStdString() << '"';
+    else
+        *os << "bytes " << bytes.toHex(' ').toStdString();
 }
