@@ -28,9 +28,9 @@ enum ExpandStatus : int {
 // Generators A (lcg) and B (pm): each 32-bit state hands out some of its bytes.
 struct Generators {
     std::uint32_t lcg_state = 0;
-    int lcg_position = 4; // 4: exhausted, step first
+    int lcg_position = 4; // all four bytes handed out: step before the next
     std::uint32_t pm_state = 0;
-    int pm_position = 3; // 3: exhausted, step first
+    int pm_position = 3; // all three bytes handed out: step before the next
 
     std::uint8_t A() {
         if (lcg_position == 4) {
