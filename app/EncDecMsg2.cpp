@@ -22,6 +22,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <string.h>
 
 namespace {
 
@@ -109,6 +110,16 @@ using EngineBuffers =
     OperationBuffers<Tumbler, &Tumbler::allocate_buffers, &Tumbler::deallocate_buffers>;
 using SqueezeBuffers = OperationBuffers<Squeeze, &Squeeze::alb, &Squeeze::dalb>;
 
+// Overwrites bytes in place (never a shared copy) and empties them.
+void WipeBytes(QByteArray& bytes) {
+    if (!bytes.isDetached()) {
+        bytes = QByteArray();
+        return;
+    }
+    ::explicit_bzero(bytes.data(), std::size_t(bytes.size()));
+    bytes.clear();
+}
+
 // The error number of an engine result that says the output could not be written; 0 for any
 // other result.
 int EngineWriteError(int result) {
@@ -182,6 +193,14 @@ class EncDecMsg2::Run {
   public:
     Run(PipelineServices& services, PipelineProgress& progress, Entry titleEntry)
         : s_(services), progress_(progress), title_(Text(titleEntry)) {}
+    // The plaintext this run held in memory is wiped before the memory is given back.
+    ~Run() {
+        for (QByteArray* bytes : {&textBytes_, &name_, &payload_, &package_, &message_.text,
+                                  &message_.name, &message_.content})
+            WipeBytes(*bytes);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     EncryptionResult Encrypt(const EncryptionRequest& request);
     DecryptionResult Decrypt(const DecryptionRequest& request);
@@ -357,6 +376,14 @@ bool EncDecMsg2::Run::BuildPackage() {
         failed_ = Outcome::Input;
         return false;
     }
+    // Room for the whole package at once: growing it would leave copies of the plaintext in
+    // freed memory.
+    const qsizetype header = package_.size();
+    QByteArray whole;
+    whole.reserve(header + payload_.size() + 32);
+    whole.append(package_);
+    WipeBytes(package_);
+    package_.swap(whole);
     // The plaintext panel shows what the user sends: never the filler that stands in for a
     // missing file, nor the digest.
     if (encrypted_.fileAppended) {
@@ -366,7 +393,7 @@ bool EncDecMsg2::Run::BuildPackage() {
         s_.report.FillPlaintextPanel(package_);
         package_ += payload_;
     }
-    payload_.clear();
+    WipeBytes(payload_);
     AppendDigest(s_.digest, package_);
     return true;
 }
