@@ -420,7 +420,6 @@ TEST_F(RoundTrip, NothingInTheChosenFolderIsReplacedOrFollowed) {
         SCOPED_TRACE(c.sentName.toStdString());
         WriteBytes(work(QStringLiteral("in.zip")),
                    SealPackage(WithDigest(PackageBody("See the notes.", c.sentName, content))));
-        Rebuild(LibraryFolders{});
         ASSERT_EQ(h->decrypt(work(QStringLiteral("in.zip")), received()), Outcome::Done)
             << h->lastMessage().text.toStdString();
         const QString saved = received() + QLatin1Char('/') + c.savedAs;
