@@ -1,6 +1,7 @@
 // The engine's block codec: fixed-width LZW (10, 11 or 12 bits) whose code stream is stored
 // rotated left by a third of its length. The dictionary is never reset within a block.
 #include "engine.h"
+#include "lzw_bound.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,6 +141,7 @@ std::uint32_t decode(EngineState& s, const Width& w, const std::uint8_t* in, std
         status = kExpandPastBuffer;
         return count;
     }
+
     while (new_code != w.end_code) {
         int top;
         if (new_code >= next_code) {
@@ -176,8 +178,13 @@ std::uint32_t decode(EngineState& s, const Width& w, const std::uint8_t* in, std
 
 } // namespace
 
-long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
-                int width) {
+namespace {
+
+// The coder itself. With known_to_fail, the caller has proved that the limit will stop it:
+// it then stops as soon as the dictionary is full, as from there on it would write nothing
+// more to the tables and only run on to its certain failure.
+long encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
+            int width, bool known_to_fail) {
     if (n == 0) return -1;
     EngineState& s = state();
     const Width w(width);
@@ -212,6 +219,8 @@ long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std:
             dictionary.character[slot] = byte;
             dictionary.present[key >> 6] |= std::uint64_t(1) << (key & 63);
             added[added_count++] = key;
+        } else if (known_to_fail) {
+            return finish(-1);
         }
         // The coder's rule fails at equality only, or at the end when fewer than three bytes
         // remain; output never shrinks, so stopping as soon as either is certain is the same.
@@ -226,13 +235,46 @@ long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std:
     return finish(long(writer.count));
 }
 
+} // namespace
+
+long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
+                int width) {
+    return encode(in, n, out, limit, width, false);
+}
+
+bool lzw_cannot_shrink(const std::uint8_t* in, std::uint32_t n, int width) {
+    // Fewer than three bytes never hold the three codes a stream needs at least.
+    if (n < 3) return true;
+    // Every phrase of two or more bytes is a dictionary string, so each of its byte pairs
+    // also starts at an earlier position; with D such repeated pair positions the coder
+    // writes E >= n - D codes. It gives up when, before writing its last data code, the
+    // floor((E - 1) * w / 8) bytes already out plus three pass n: certain once
+    // (n - D - 1) * w >= 8 * (n - 2), that is while D stays at or below this many.
+    const std::int64_t length = n;
+    const std::int64_t most_repeats = length - 1 - (8 * (length - 2) + width - 1) / width;
+    if (most_repeats < 0) return false;
+    std::uint64_t seen[(1u << 16) / 64] = {};
+    std::int64_t repeats = 0;
+    unsigned pair = in[0];
+    for (std::uint32_t i = 1; i < n; ++i) {
+        pair = (pair << 8 | in[i]) & 0xFFFFu;
+        const std::uint64_t bit = std::uint64_t(1) << (pair & 63);
+        std::uint64_t& word = seen[pair >> 6];
+        if ((word & bit) != 0) {
+            if (++repeats > most_repeats) return false;
+        }
+        word |= bit;
+    }
+    return true;
+}
+
 std::uint32_t lzw_compress_block(std::uint32_t n, int width) {
     EngineState& s = state();
     s.compressed = 0;
     if (width < 10 || width > 12) return 0;
     std::uint8_t* main = s.main_buffer.get();
     std::uint8_t* aux = s.aux_buffer.get();
-    const long coded = lzw_encode(main, n, aux, n, width);
+    const long coded = encode(main, n, aux, n, width, lzw_cannot_shrink(main, n, width));
     // A stream longer than the largest stored length could not be decrypted: store plain.
     if (coded < 0 || std::uint32_t(coded) > kMaxStoredLength) return n;
 
