@@ -142,6 +142,67 @@ std::uint32_t decode(EngineState& s, const Width& w, const std::uint8_t* in, std
         return count;
     }
 
+    // While every code read stands for a stretch of the output already written (a byte, a
+    // code this block defined, or the code being defined), its bytes are copied from there
+    // instead of walked down the prefix chain. The tables are still filled as they always
+    // are. The first code that does not, which only damaged streams hold, hands the rest of
+    // the block to the chain-walking loop below, whose lookups then read the tables.
+    if (old_code <= 255) {
+        std::uint32_t stretches[4096]; // start << 16 | length, of every code defined so far
+        std::uint32_t old_start = 0, old_length = 1;
+        while (new_code != w.end_code) {
+            std::uint32_t start, length;
+            if (new_code <= 255) {
+                if (count >= out_limit) {
+                    status = kExpandOverflow;
+                    return count;
+                }
+                start = count;
+                length = 1;
+                out[count++] = std::uint8_t(new_code);
+            } else if (new_code <= next_code) {
+                const bool defined = new_code < next_code;
+                const std::uint32_t from = defined ? stretches[new_code] >> 16 : old_start;
+                length = defined ? stretches[new_code] & 0xFFFFu : old_length + 1;
+                start = count;
+                const std::uint32_t room = out_limit - count;
+                if (length <= 16 && room >= 16) {
+                    // The source ends where the copy starts at the latest; bytes past the
+                    // length are written over by what follows.
+                    std::uint8_t chunk[16];
+                    std::memcpy(chunk, out + from, 16);
+                    std::memcpy(out + count, chunk, 16);
+                    if (!defined) out[count + old_length] = out[from];
+                    count += length;
+                } else {
+                    const std::uint32_t copied = std::min(length, room);
+                    for (std::uint32_t i = 0; i < copied; ++i) out[count + i] = out[from + i];
+                    count += copied;
+                    if (copied < length) {
+                        status = kExpandOverflow;
+                        return count;
+                    }
+                }
+            } else {
+                break;
+            }
+            last = out[start];
+            if (next_code <= w.max_code) {
+                s.prefix_table[next_code] = old_code;
+                s.char_table[next_code] = last;
+                stretches[next_code] = old_start << 16 | (old_length + 1);
+                ++next_code;
+            }
+            old_code = new_code;
+            old_start = start;
+            old_length = length;
+            if (!reader.get(new_code)) {
+                status = kExpandPastBuffer;
+                return count;
+            }
+        }
+    }
+
     while (new_code != w.end_code) {
         int top;
         if (new_code >= next_code) {
