@@ -1,5 +1,6 @@
 // decrypt_file: replays every draw of encryption, finds each record's hidden header, undoes
 // the block transform and writes each block as soon as it is decrypted.
+#include "draws.h"
 #include "engine.h"
 #include "fileio.h"
 
@@ -65,13 +66,12 @@ bool unseal_block(EngineState& s) {
     std::uint8_t* mask = s.mask_buffer.get();
     std::uint32_t n = s.n;
 
-    Generators g = s.gen; // a local copy stays in registers while bytes are written
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t a = g.A();
-        const std::uint8_t b = g.B();
-        mask[i] = a % 3 != 0 ? std::uint8_t(256 - b) : b;
-    }
-    s.gen = g;
+    // Each byte takes an A (added or subtracted) and a B (the amount).
+    std::uint8_t signs[kMaxStoredLength];
+    draw_lcg_bytes(s.gen, signs, n);
+    draw_pm_bytes(s.gen, mask, n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        mask[i] = signs[i] % 3 != 0 ? std::uint8_t(256 - mask[i]) : mask[i];
 
     for (std::uint32_t offset = 0;;) {
         const std::uint32_t length = s.subblock_length;

@@ -1,6 +1,7 @@
 // encrypt_file: blocks of 6152..10232 bytes, each rotated, compressed when that helps,
 // masked, XORed and shuffled sub-block by sub-block, behind a prefix of random filler that
 // hides the block's length and compression flag at key-dependent places.
+#include "draws.h"
 #include "engine.h"
 #include "fileio.h"
 
@@ -19,13 +20,15 @@ void seal_block_normal(EngineState& s) {
     if (s.rotation != 0) std::rotate(data, data + s.rotation, data + n);
     n = lzw_compress_block(n, s.code_width);
 
-    Generators g = s.gen; // a local copy stays in registers while bytes are written
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t a = g.A();
-        const std::uint8_t b = g.B();
-        data[i] = a % 3 != 0 ? std::uint8_t(data[i] + b) : std::uint8_t(data[i] - b);
-    }
-    s.gen = g;
+    // Each byte takes an A (add or subtract) and a B (the amount); the mask buffer holds
+    // the run of B.
+    std::uint8_t* amounts = s.mask_buffer.get();
+    std::uint8_t signs[kMaxStoredLength];
+    draw_lcg_bytes(s.gen, signs, n);
+    draw_pm_bytes(s.gen, amounts, n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        data[i] = signs[i] % 3 != 0 ? std::uint8_t(data[i] + amounts[i])
+                                    : std::uint8_t(data[i] - amounts[i]);
 
     for (std::uint32_t offset = 0;;) {
         const std::uint32_t length = s.subblock_length;
