@@ -68,8 +68,7 @@ bool unseal_block(EngineState& s) {
 
     // Each byte takes an A (added or subtracted) and a B (the amount).
     std::uint8_t signs[kMaxStoredLength];
-    draw_lcg_bytes(s.gen, signs, n);
-    draw_pm_bytes(s.gen, mask, n);
+    draw_both(s.gen, signs, mask, n);
     for (std::uint32_t i = 0; i < n; ++i)
         mask[i] = signs[i] % 3 != 0 ? std::uint8_t(256 - mask[i]) : mask[i];
 

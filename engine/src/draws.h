@@ -12,5 +12,7 @@ namespace tumbler {
 void draw_lcg_bytes(Generators& g, std::uint8_t* out, std::uint32_t count);
 // The next count bytes of B, exactly as count calls of Generators::B() give them.
 void draw_pm_bytes(Generators& g, std::uint8_t* out, std::uint32_t count);
+// Both at once: the next count bytes of A into a and of B into b.
+void draw_both(Generators& g, std::uint8_t* a, std::uint8_t* b, std::uint32_t count);
 
 } // namespace tumbler

@@ -24,8 +24,7 @@ void seal_block_normal(EngineState& s) {
     // the run of B.
     std::uint8_t* amounts = s.mask_buffer.get();
     std::uint8_t signs[kMaxStoredLength];
-    draw_lcg_bytes(s.gen, signs, n);
-    draw_pm_bytes(s.gen, amounts, n);
+    draw_both(s.gen, signs, amounts, n);
     for (std::uint32_t i = 0; i < n; ++i)
         data[i] = signs[i] % 3 != 0 ? std::uint8_t(data[i] + amounts[i])
                                     : std::uint8_t(data[i] - amounts[i]);

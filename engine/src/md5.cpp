@@ -45,8 +45,9 @@ void Md5::transform(const std::uint8_t block[64]) {
     FOUR(R1, 0)
     FOUR(R1, 4)
     FOUR(R1, 8)
-    FOUR(R1, 12) FOUR(R2, 16) FOUR(R2, 20) FOUR(R2, 24) FOUR(R2, 28) FOUR(R3, 32) FOUR(R3, 36)
-        FOUR(R3, 40) FOUR(R3, 44) FOUR(R4, 48) FOUR(R4, 52) FOUR(R4, 56) FOUR(R4, 60)
+    FOUR(R1, 12)
+    FOUR(R2, 16) FOUR(R2, 20) FOUR(R2, 24) FOUR(R2, 28) FOUR(R3, 32) FOUR(R3, 36) FOUR(R3, 40)
+        FOUR(R3, 44) FOUR(R4, 48) FOUR(R4, 52) FOUR(R4, 56) FOUR(R4, 60)
 #undef FOUR
 #undef R1
 #undef R2

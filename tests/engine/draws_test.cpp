@@ -26,6 +26,16 @@ void expect_same_draws(Generators start, std::uint32_t count) {
     EXPECT_EQ(bulk.lcg_position, single.lcg_position);
     EXPECT_EQ(bulk.pm_state, single.pm_state);
     EXPECT_EQ(bulk.pm_position, single.pm_position);
+
+    Generators both = start;
+    std::vector<std::uint8_t> both_a(count), both_b(count);
+    draw_both(both, both_a.data(), both_b.data(), count);
+    EXPECT_EQ(both_a, a);
+    EXPECT_EQ(both_b, b);
+    EXPECT_EQ(both.lcg_state, single.lcg_state);
+    EXPECT_EQ(both.lcg_position, single.lcg_position);
+    EXPECT_EQ(both.pm_state, single.pm_state);
+    EXPECT_EQ(both.pm_position, single.pm_position);
 }
 
 } // namespace
@@ -54,12 +64,15 @@ TEST(Draws, BulkBStepMatchesOverStatesThatWrapAndArbitraryOnes) {
     std::mt19937 rng(5);
     for (int i = 0; i < 2000000; ++i) states.push_back(std::uint32_t(rng()));
     for (const std::uint32_t value : states) {
-        Generators single, bulk;
-        single.pm_state = bulk.pm_state = value;
-        std::uint8_t expected[3], drawn[3];
+        Generators single, bulk, both;
+        single.pm_state = bulk.pm_state = both.pm_state = value;
+        std::uint8_t expected[3], drawn[3], drawn_both[3], ignored[3];
         for (auto& byte : expected) byte = single.B();
         draw_pm_bytes(bulk, drawn, 3);
+        draw_both(both, ignored, drawn_both, 3);
         ASSERT_EQ(bulk.pm_state, single.pm_state) << "from state " << value;
+        ASSERT_EQ(both.pm_state, single.pm_state) << "from state " << value;
         ASSERT_TRUE(std::equal(drawn, drawn + 3, expected)) << "from state " << value;
+        ASSERT_TRUE(std::equal(drawn_both, drawn_both + 3, expected)) << "from state " << value;
     }
 }
