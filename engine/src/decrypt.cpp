@@ -138,7 +138,8 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
         s.code_width = g.A() % 3 + 10;
 
         const std::uint8_t b1 = g.B();
-        if (in.read(prefix, (b1 & 0x7Fu) + 256u) < 0) return abort_with(in, out, kReadErrorKept);
+        if (in.read(prefix, (b1 & 0x7Fu) + 256u, kBufferSize) < 0)
+            return abort_with(in, out, kReadErrorKept);
         const std::uint8_t a1 = g.A(), b2 = g.B(), a2 = g.A();
         const std::uint8_t h0 = prefix[a2 & 0x7F] ^ g.B();
         const std::uint8_t a3 = g.A();
@@ -155,7 +156,7 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
 
         // A short read is not reported: the block is decoded from what the buffer holds.
         s.n = stored;
-        if (in.read(data, s.n) < 0) return abort_with(in, out, kReadErrorKept);
+        if (in.read(data, s.n, kBufferSize) < 0) return abort_with(in, out, kReadErrorKept);
 
         if (unseal_block(s)) {
             if (out.write(data, s.n) != 0 || !out.sync())

@@ -78,7 +78,7 @@ std::int32_t encrypt_file(const char* input_path, const char* output_path) {
         for (int i = 0; i < 8; ++i) requested -= g.A();
         for (int i = 0; i < 8; ++i) requested += g.B();
 
-        const long got = in.read(s.main_buffer.get(), requested);
+        const long got = in.read(s.main_buffer.get(), requested, kBufferSize);
         if (got < 0) return fail(in, out, kReadError);
         if (got == 0) break; // the input shrank after the end test
         s.n = std::uint32_t(got);

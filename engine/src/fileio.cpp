@@ -17,6 +17,7 @@ std::int32_t InputFile::open(const char* path) {
 
 bool InputFile::at_end() {
     if (lookahead_ >= 0 || failed_) return false;
+    if (ended_) return true;
     std::uint8_t byte;
     for (;;) {
         const ssize_t got = ::read(fd_, &byte, 1);
@@ -24,7 +25,10 @@ bool InputFile::at_end() {
             lookahead_ = byte;
             return false;
         }
-        if (got == 0) return true;
+        if (got == 0) {
+            ended_ = true;
+            return true;
+        }
         if (errno != EINTR) {
             failed_ = true;
             return false;
@@ -32,23 +36,37 @@ bool InputFile::at_end() {
     }
 }
 
-long InputFile::read(std::uint8_t* buffer, std::size_t count) {
+long InputFile::read(std::uint8_t* buffer, std::size_t count, std::size_t room) {
     if (failed_) return -1;
     std::size_t total = 0;
     if (lookahead_ >= 0 && count > 0) {
         buffer[total++] = std::uint8_t(lookahead_);
         lookahead_ = -1;
     }
-    while (total < count) {
-        const ssize_t got = ::read(fd_, buffer + total, count - total);
-        if (got == 0) break;
+    const bool ahead = room > count && lookahead_ < 0;
+    const std::size_t wanted = ahead ? count + 1 : count;
+    const std::uint8_t kept = ahead ? buffer[count] : 0;
+    while (total < wanted && !ended_) {
+        const ssize_t got = ::read(fd_, buffer + total, wanted - total);
+        if (got == 0) {
+            ended_ = true;
+            break;
+        }
         if (got < 0) {
             if (errno == EINTR) continue;
             failed_ = true;
-            return -1;
+            // A failure after the bytes asked for is reported by the next read, as it
+            // would have been had the look-ahead been read on its own.
+            if (total < count) return -1;
+            break;
         }
         total += std::size_t(got);
     }
+    if (total > count) {
+        lookahead_ = buffer[count];
+        total = count;
+    }
+    if (ahead) buffer[count] = kept;
     return long(total);
 }
 
@@ -57,6 +75,7 @@ void InputFile::close() {
     fd_ = -1;
     lookahead_ = -1;
     failed_ = false;
+    ended_ = false;
 }
 
 bool OutputFile::open(const char* path) {
