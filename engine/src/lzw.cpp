@@ -318,17 +318,15 @@ bool lzw_cannot_shrink(const std::uint8_t* in, std::uint32_t n, int width) {
     std::int64_t repeats = 0;
     unsigned pair = in[0];
     // Once the positions left could not pass the allowance even if all repeated, the
-    // answer is known; each repeat found moves that point one position on.
-    std::uint32_t end = std::uint32_t(length - most_repeats);
-    for (std::uint32_t i = 1; i < end; ++i) {
+    // answer is known; each repeat found moves that point one position on. Counting
+    // without a branch per pair spares the mispredictions of random data.
+    const std::int64_t end = length - most_repeats;
+    for (std::uint32_t i = 1; i < end + repeats; ++i) {
         pair = (pair << 8 | in[i]) & 0xFFFFu;
-        const std::uint64_t bit = std::uint64_t(1) << (pair & 63);
         std::uint64_t& word = seen[pair >> 6];
-        if ((word & bit) != 0) {
-            if (++repeats > most_repeats) return false;
-            ++end;
-        }
-        word |= bit;
+        repeats += std::int64_t((word >> (pair & 63)) & 1u);
+        word |= std::uint64_t(1) << (pair & 63);
+        if (repeats > most_repeats) return false;
     }
     return true;
 }
