@@ -69,14 +69,14 @@ bool unseal_block(EngineState& s) {
     // Each byte takes an A (added or subtracted) and a B (the amount).
     std::uint8_t signs[kMaxStoredLength];
     draw_both(s.gen, signs, mask, n);
-    for (std::uint32_t i = 0; i < n; ++i)
-        mask[i] = signs[i] % 3 != 0 ? std::uint8_t(256 - mask[i]) : mask[i];
+    // Undone by subtracting where A % 3 != 0 and adding where it is 0.
+    signed_amounts(mask, signs, mask, n, false);
 
     for (std::uint32_t offset = 0;;) {
         const std::uint32_t length = s.subblock_length;
         const std::uint32_t m = std::min(length, n - std::min(n, offset));
         unshuffle_subblock(data + offset, m);
-        for (std::uint32_t j = 0; j < m; ++j) data[offset + j] ^= s.subblock_key[j];
+        xor_key(data + offset, s.subblock_key, m);
         std::memcpy(s.previous, data + offset, length);
         offset += length;
         if (offset >= n) break;
@@ -84,7 +84,7 @@ bool unseal_block(EngineState& s) {
         rekey_subblock();
     }
 
-    for (std::uint32_t i = 0; i < n; ++i) data[i] = std::uint8_t(data[i] + mask[i]);
+    add_bytes(data, mask, n);
 
     if (s.compressed != 0) {
         int status = kExpandOk;

@@ -25,15 +25,15 @@ void seal_block_normal(EngineState& s) {
     std::uint8_t* amounts = s.mask_buffer.get();
     std::uint8_t signs[kMaxStoredLength];
     draw_both(s.gen, signs, amounts, n);
-    for (std::uint32_t i = 0; i < n; ++i)
-        data[i] = signs[i] % 3 != 0 ? std::uint8_t(data[i] + amounts[i])
-                                    : std::uint8_t(data[i] - amounts[i]);
+    // Added where A % 3 != 0, subtracted where it is 0.
+    signed_amounts(amounts, signs, amounts, n, true);
+    add_bytes(data, amounts, n);
 
     for (std::uint32_t offset = 0;;) {
         const std::uint32_t length = s.subblock_length;
         std::memcpy(s.previous, data + offset, length);
         const std::uint32_t m = std::min(length, n - offset);
-        for (std::uint32_t j = 0; j < m; ++j) data[offset + j] ^= s.subblock_key[j];
+        xor_key(data + offset, s.subblock_key, m);
         shuffle_subblock(data + offset, m);
         offset += length;
         if (offset >= n) break;

@@ -76,3 +76,22 @@ TEST(Draws, BulkBStepMatchesOverStatesThatWrapAndArbitraryOnes) {
         ASSERT_TRUE(std::equal(drawn_both, drawn_both + 3, expected)) << "from state " << value;
     }
 }
+
+TEST(Draws, MaskSignsMatchTheRemainderByThreeForEveryByteAndLength) {
+    std::vector<std::uint8_t> signs(300), amounts(300);
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        signs[i] = std::uint8_t(i);
+        amounts[i] = std::uint8_t(i * 7 + 1);
+    }
+    for (std::uint32_t n : {0u, 1u, 15u, 16u, 17u, 31u, 256u, 300u}) {
+        for (const bool flip_divisible : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + (flip_divisible ? " flip divisible" : " flip others"));
+            std::vector<std::uint8_t> out(n);
+            signed_amounts(out.data(), signs.data(), amounts.data(), n, flip_divisible);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const bool negate = (signs[i] % 3 == 0) == flip_divisible;
+                ASSERT_EQ(out[i], negate ? std::uint8_t(256 - amounts[i]) : amounts[i]) << i;
+            }
+        }
+    }
+}
