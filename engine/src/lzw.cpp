@@ -303,6 +303,11 @@ long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std:
     return encode(in, n, out, limit, width, false);
 }
 
+namespace {
+constexpr std::uint32_t kEarlyPositions = 512;
+constexpr std::int64_t kEarlyRepeats = 64;
+} // namespace
+
 bool lzw_cannot_shrink(const std::uint8_t* in, std::uint32_t n, int width) {
     // Fewer than three bytes never hold the three codes a stream needs at least.
     if (n < 3) return true;
@@ -327,6 +332,10 @@ bool lzw_cannot_shrink(const std::uint8_t* in, std::uint32_t n, int width) {
         repeats += std::int64_t((word >> (pair & 63)) & 1u);
         word |= std::uint64_t(1) << (pair & 63);
         if (repeats > most_repeats) return false;
+        // Text repeats a pair at nearly every position from its start, while data that
+        // cannot be compressed repeats a handful in the first few hundred: give up on
+        // certainty early for the first kind, which the coder then simply tries.
+        if (i == kEarlyPositions && repeats > kEarlyRepeats) return false;
     }
     return true;
 }
