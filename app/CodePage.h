@@ -1,4 +1,4 @@
-// The program's 8-bit text: what "the system code page" means on this platform.
+// CodePage: the program's 8-bit text: what "the system code page" means on this platform.
 // Text is written as Windows-1252 when every character has a byte there, so files stay
 // readable by older peers, and as UTF-8 otherwise (or when those bytes would pass for UTF-8).
 // Reading takes bytes that are valid UTF-8 with at least one non-ASCII byte as UTF-8, anything else

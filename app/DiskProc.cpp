@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QtGlobal>
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -35,13 +36,16 @@ QString FirstFixedDrive() {
     return QStringLiteral("/tmp");
 }
 
-int DriveClusterSize(const QString& folder, double& freeBytes) {
-    freeBytes = -1;
+IoResult DriveClusterSize(const QString& folder, DriveSpace& space) {
+    space = DriveSpace();
     struct statvfs info {};
-    if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &info) != 0) return -1;
+    if (folder.isEmpty()) return IoResult::FromErrno(ENOENT);
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return IoResult::FromErrno(errno);
     // f_frsize is the unit in which the block counts are given; some file systems leave it 0.
     const unsigned long unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
-    if (unit < 512 || unit > 65536) return -2;
-    freeBytes = static_cast<double>(info.f_bavail) * static_cast<double>(unit);
-    return static_cast<int>(unit);
+    if (unit < 512 || unit > 65536) return IoResult::FromErrno(ERANGE);
+    space.clusterSize = static_cast<int>(unit);
+    space.freeBytes = static_cast<double>(info.f_bavail) * static_cast<double>(unit);
+    return {};
 }

@@ -1,6 +1,7 @@
 #include "EncDecMsg2.h"
 
 #include "CodePage.h"
+#include "DiskProc.h"
 #include "FileProc.h"
 #include "Language.h"
 #include "Limits.h"
@@ -12,7 +13,6 @@
 #include "TextEntries.h"
 #include "UserDialogs.h"
 #include "folder.h"
-#include "md5.h"
 #include "outside/DigestLib.h"
 #include "outside/Squeeze.h"
 #include "outside/Tumbler.h"
@@ -22,6 +22,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <string.h>
 
 namespace {
 
@@ -54,10 +55,8 @@ class TempFile {
 
     // Takes the next free name in folder; false when there is none.
     bool Name(const QString& folder, const QString& extension, int waitMs) {
-        QString failure;
-        path_ =
-            NewTempFileName(utilpack_, folder, QStringLiteral("temp"), extension, failure, waitMs);
-        return !path_.isEmpty();
+        return bool(
+            NewTempFileName(utilpack_, folder, QStringLiteral("temp"), extension, path_, waitMs));
     }
     const QString& path() const { return path_; }
 
@@ -66,12 +65,13 @@ class TempFile {
         if (contents_ == Contents::Secret) {
             try {
                 if (FileExists(path_))
-                    OverwriteFile(utilpack_, path_, kOverwritePasses, true, false);
+                    (void)OverwriteFile(utilpack_, path_, kOverwritePasses,
+                                        ReadOnlyFiles::MakeWritable, ClusterSlack::Leave);
             } catch (...) {
                 // Without the utility library the file can only be deleted.
             }
         }
-        KillFile(path_, true, true, true);
+        (void)KillFile(path_, ReadOnlyFiles::MakeWritable);
         path_.clear();
     }
 
@@ -110,6 +110,39 @@ using EngineBuffers =
     OperationBuffers<Tumbler, &Tumbler::allocate_buffers, &Tumbler::deallocate_buffers>;
 using SqueezeBuffers = OperationBuffers<Squeeze, &Squeeze::alb, &Squeeze::dalb>;
 
+// Overwrites bytes in place (never a shared copy) and empties them.
+void WipeBytes(QByteArray& bytes) {
+    if (!bytes.isDetached()) {
+        bytes = QByteArray();
+        return;
+    }
+    ::explicit_bzero(bytes.data(), std::size_t(bytes.size()));
+    bytes.clear();
+}
+
+// The error number of an engine result that says the output could not be written; 0 for any
+// other result.
+int EngineWriteError(int result) {
+    switch (result) {
+    case TUMBLER_ERR_DEVICE_FULL:
+        return ENOSPC;
+    case TUMBLER_ERR_OUTPUT_OPEN:
+    case TUMBLER_ERR_WRITE:
+        return EIO;
+    default:
+        return 0;
+    }
+}
+
+// Why a library could not write into a folder, as far as the folder tells: a full disk, or
+// the general write error.
+QString SpaceLeftText(const QString& path) {
+    DriveSpace space;
+    const bool full =
+        DriveClusterSize(FolderOf(path), space) && space.freeBytes >= 0 && space.freeBytes < 1;
+    return SystemErrorText(full ? ENOSPC : EIO);
+}
+
 // A failed expansion in the terms of the engine's result codes, for the message to the user:
 // data that does not expand is what a wrong key or a damaged file leaves.
 int ExpansionAsEngineResult(int expanded) {
@@ -124,8 +157,9 @@ QString SafeAppendedFileName(const QString& name) {
     QString safe = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     for (QChar& c : safe)
         if (c.unicode() < 32 || c.unicode() == 127) c = QLatin1Char('_');
-    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
-        return QStringLiteral("appended-file");
+    // A received file is never hidden: a sender cannot slip in a ".profile" or a ".bashrc".
+    while (safe.startsWith(QLatin1Char('.'))) safe.remove(0, 1);
+    if (safe.isEmpty()) return QStringLiteral("appended-file");
     return safe;
 }
 
@@ -141,7 +175,8 @@ QString EncryptionReport(const ProgramText& text, const EncryptionResult& result
 QString DecryptionReport(const ProgramText& text, const DecryptionResult& result) {
     switch (result.appendedFile) {
     case AppendedFileState::Saved:
-        return text.GetProgramText(Entry::kDecryptedWithFile);
+        return text.GetProgramText(Entry::kDecryptedWithFile) + QLatin1Char('\n') +
+               result.savedPath;
     case AppendedFileState::Skipped:
         return text.GetProgramText(Entry::kDecrypted) + QLatin1Char(' ') +
                text.GetProgramText(Entry::kFileSkipped);
@@ -156,18 +191,26 @@ QString DecryptionReport(const ProgramText& text, const DecryptionResult& result
 // titled with the caption of the button that started it.
 class EncDecMsg2::Run {
   public:
-    Run(PipelineServices& services, PipelineProgress& progress, int titleEntry)
+    Run(PipelineServices& services, PipelineProgress& progress, Entry titleEntry)
         : s_(services), progress_(progress), title_(Text(titleEntry)) {}
+    // The plaintext this run held in memory is wiped before the memory is given back.
+    ~Run() {
+        for (QByteArray* bytes : {&textBytes_, &name_, &payload_, &package_, &message_.text,
+                                  &message_.name, &message_.content})
+            WipeBytes(*bytes);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     EncryptionResult Encrypt(const EncryptionRequest& request);
     DecryptionResult Decrypt(const DecryptionRequest& request);
 
-    QString Text(int entry) const { return s_.text.GetProgramText(entry); }
+    QString Text(Entry entry) const { return s_.text.GetProgramText(entry); }
     void Say(const QString& text, MsgIcon icon = MsgIcon::Exclamation) const {
         s_.dialogs.showMessage({text, title_, icon, MsgButtons::Ok, MsgAnswer::Ok});
     }
     // A file operation that failed: the entry, the folder of the file, the system's reason.
-    void SayFileProblem(int entry, const QString& path, const QString& reason) const {
+    void SayFileProblem(Entry entry, const QString& path, const QString& reason) const {
         Say(Text(entry) + QLatin1Char(' ') + FolderOf(path) + QStringLiteral(":\n") + reason);
     }
     bool Ask(const QString& text, Question question, MsgIcon icon = MsgIcon::None) const {
@@ -179,6 +222,13 @@ class EncDecMsg2::Run {
     }
 
   private:
+    // False, with the run marked cancelled, once the user has asked to stop.
+    bool GoOn() {
+        if (!progress_.CancelRequested()) return true;
+        failed_ = Outcome::Cancelled;
+        return false;
+    }
+
     // Encryption
     bool PrepareText(const QString& typed);
     bool ReadFileToAppend(const QString& path);
@@ -260,10 +310,16 @@ EncryptionResult EncDecMsg2::Run::Encrypt(const EncryptionRequest& request) {
     progress_.ShowStatus(QStringLiteral("     ") + Text(Entry::kEncrypting) +
                          QStringLiteral(" ...     "));
 
-    // The filler and the prefix come from a sequence of the text and the key.
-    s_.random.seed(RandomSequence::MessageSeed(TextMD5(s_.digest, encrypted_.text, -1),
-                                               request.key.isEmpty() ? QChar() : request.key[0]));
-    if (!ReadFileToAppend(fileToAppend) || !BuildPackage() || !CompressPackage()) return failed();
+    // The filler and the prefix come from the system's random source: they may tell nothing of
+    // the text or the key.
+    if (!s_.random.seedFromSystem()) {
+        Say(Text(Entry::kEncryptionFailed));
+        encrypted_.outcome = Outcome::Engine;
+        return encrypted_;
+    }
+    if (!ReadFileToAppend(fileToAppend) || !BuildPackage() || !GoOn() || !CompressPackage() ||
+        !GoOn())
+        return failed();
 
     // The output is written beside its place and renamed over it only when it is complete, so
     // a failure never destroys an earlier file of that name or leaves half a file.
@@ -297,16 +353,14 @@ bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
         payload_ = s_.random.RandomString(kFillerShortest, kFillerLongest, 1, 254);
         return true;
     }
-    QString failure;
-    ReadFileToString(path, payload_, 0, failure);
-    if (!failure.isEmpty()) {
-        Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead));
+    if (const IoResult read = ReadFileToString(path, payload_); !read) {
+        Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
         failed_ = Outcome::Input;
         return false;
     }
     // A bare relative name has no folder part: take the name from the absolute path, or the
     // file would travel without a name and never reach the receiver.
-    name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), true));
+    name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), NameCase::AsWritten));
     if (name_.size() > MaxFileNameChars) {
         Say(Text(Entry::kFileNameTooLong));
         failed_ = Outcome::Input;
@@ -322,6 +376,14 @@ bool EncDecMsg2::Run::BuildPackage() {
         failed_ = Outcome::Input;
         return false;
     }
+    // Room for the whole package at once: growing it would leave copies of the plaintext in
+    // freed memory.
+    const qsizetype header = package_.size();
+    QByteArray whole;
+    whole.reserve(header + payload_.size() + 32);
+    whole.append(package_);
+    WipeBytes(package_);
+    package_.swap(whole);
     // The plaintext panel shows what the user sends: never the filler that stands in for a
     // missing file, nor the digest.
     if (encrypted_.fileAppended) {
@@ -331,7 +393,7 @@ bool EncDecMsg2::Run::BuildPackage() {
         s_.report.FillPlaintextPanel(package_);
         package_ += payload_;
     }
-    payload_.clear();
+    WipeBytes(payload_);
     AppendDigest(s_.digest, package_);
     return true;
 }
@@ -342,8 +404,8 @@ bool EncDecMsg2::Run::CompressPackage() {
         Say(Text(Entry::kNoTempName));
         return false;
     }
-    if (!WriteStringsToFile(package_, packageFile_.path()).isEmpty()) {
-        Say(Text(Entry::kCannotWriteTemp) + QLatin1Char(' ') + FolderOf(outputPath_));
+    if (const IoResult written = WriteStringsToFile(package_, packageFile_.path()); !written) {
+        SayFileProblem(Entry::kCannotWriteTemp, packageFile_.path(), written.text());
         return false;
     }
     if (NewTemp(compressedFile_, QStringLiteral("squeeze")).path().isEmpty()) {
@@ -357,7 +419,12 @@ bool EncDecMsg2::Run::CompressPackage() {
             failed_ = Outcome::Engine;
             return false;
         }
-        s_.squeeze.cf(packageFile_.path(), compressedFile_.path(), 0);
+        if (s_.squeeze.cf(packageFile_.path(), compressedFile_.path(), 0) != SQUEEZE_OK) {
+            // The temporary folder is where the compressed copy could not be written.
+            SayFileProblem(Entry::kCannotWriteTemp, compressedFile_.path(),
+                           SpaceLeftText(compressedFile_.path()));
+            return false;
+        }
     }
     packageFile_.Remove();
     return true;
@@ -369,14 +436,14 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
         failed_ = Outcome::Engine;
         return false;
     }
-    const QByteArray engineKey = EngineKeyBytes(key);
+    const SecretBytes engineKey = EngineKeyBytes(key);
     if (engineKey.isEmpty()) {
         NoKeyMessage(s_.dialogs, s_.text, true);
         failed_ = Outcome::Key;
         return false;
     }
-    if (const QString failure = output.Create(); !failure.isEmpty()) {
-        SayFileProblem(Entry::kCannotWriteFile, outputPath_, failure);
+    if (const IoResult staged = output.Create(); !staged) {
+        SayFileProblem(Entry::kCannotWriteFile, outputPath_, staged.text());
         failed_ = Outcome::Output;
         return false;
     }
@@ -387,8 +454,14 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
     compressedFile_.Remove();
     // A failed engine leaves any earlier output file as it was.
     if (result < 0) {
-        Say(Text(Entry::kEncryptionFailed));
         s_.tempFolder.RemoveMsgTempFolder();
+        if (const int error = EngineWriteError(result); error != 0) {
+            // The engine could not write the output: say where and why, not that it failed.
+            SayFileProblem(Entry::kCannotWriteFile, outputPath_, SystemErrorText(error));
+            failed_ = Outcome::Output;
+            return false;
+        }
+        Say(Text(Entry::kEncryptionFailed));
         failed_ = Outcome::Engine;
         return false;
     }
@@ -398,17 +471,16 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
 bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
     failed_ = Outcome::Output;
     QByteArray ciphertext;
-    QString failure;
-    ReadFileToString(output.path(), ciphertext, 0, failure);
-    if (!failure.isEmpty()) {
-        Say(failure + QLatin1Char('\n') + Text(Entry::kFileNotRead));
+    if (const IoResult read = ReadFileToString(output.path(), ciphertext); !read) {
+        Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
         return false;
     }
     const QByteArray prefix = ::MakeZipDisguise(quint32(ciphertext.size()), s_.random);
-    failure = WriteStringsToFile(prefix, output.path(), ciphertext);
-    if (failure.isEmpty()) failure = output.Commit();
-    if (!failure.isEmpty()) {
-        SayFileProblem(Entry::kCannotWriteFile, outputPath_, failure);
+    IoResult written = WriteStringsToFile(prefix, output.path(), ciphertext);
+    if (!GoOn()) return false;
+    if (written) written = output.Commit();
+    if (!written) {
+        SayFileProblem(Entry::kCannotWriteFile, outputPath_, written.text());
         return false;
     }
     return true;
@@ -455,7 +527,8 @@ DecryptionResult EncDecMsg2::Run::Decrypt(const DecryptionRequest& request) {
         decrypted_.outcome = Outcome::Engine;
         return decrypted_;
     }
-    if (!StripDisguise(request.inputPath) || !Open(request.key) || !Expand() || !Verify())
+    if (!GoOn() || !StripDisguise(request.inputPath) || !GoOn() || !Open(request.key) || !GoOn() ||
+        !Expand() || !GoOn() || !Verify())
         return failed();
 
     decrypted_.text = FromCodePage(message_.text);
@@ -473,10 +546,11 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
         return false;
     }
     QByteArray received;
-    QString failure;
-    ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1, failure);
-    if (!failure.isEmpty()) {
-        SayFileProblem(Entry::kCannotReadInput, cipherFile_.path(), failure);
+    if (const IoResult read = ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1);
+        !read) {
+        // The received file itself is what cannot be read: name it, not the temporary folder.
+        Say(Text(Entry::kReceivedFileUnreadable) + QLatin1Char(' ') + inputPath +
+            QStringLiteral(":\n") + read.text());
         failed_ = Outcome::Input;
         return false;
     }
@@ -487,10 +561,11 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
         return false;
     }
     receivedBytes_ = received.size();
-    if (failure = WriteStringsToFile(split.ciphertext, cipherFile_.path()); !failure.isEmpty()) {
+    if (const IoResult written = WriteStringsToFile(split.ciphertext, cipherFile_.path());
+        !written) {
         const QString path = cipherFile_.path();
         cipherFile_.Remove();
-        SayFileProblem(Entry::kCannotWriteFile, path, failure);
+        SayFileProblem(Entry::kCannotWriteFile, path, written.text());
         if (split.ciphertext.isEmpty()) failed_ = Outcome::Input;
         return false;
     }
@@ -504,7 +579,7 @@ bool EncDecMsg2::Run::Open(const QString& key) {
         failed_ = Outcome::Output;
         return false;
     }
-    const QByteArray engineKey = EngineKeyBytes(key);
+    const SecretBytes engineKey = EngineKeyBytes(key);
     if (engineKey.isEmpty()) {
         cipherFile_.Remove();
         NoKeyMessage(s_.dialogs, s_.text, false);
@@ -538,7 +613,8 @@ bool EncDecMsg2::Run::Expand() {
             failed_ = Outcome::Output;
             return false;
         }
-        expanded = s_.squeeze.dcf(compressedFile_.path(), packageFile_.path(), 0);
+        expanded =
+            s_.squeeze.dcf(compressedFile_.path(), packageFile_.path(), int(kLargestPackageBytes));
         compressedFile_.Remove();
     }
     const QString packagePath = packageFile_.path();
@@ -550,12 +626,11 @@ bool EncDecMsg2::Run::Expand() {
         failed_ = NotDecrypted(ExpansionAsEngineResult(expanded));
         return false;
     }
-    QString failure;
-    ReadFileToString(packagePath, package_, 0, failure);
+    const IoResult read = ReadFileToString(packagePath, package_, kLargestPackageBytes + 1);
     packageFile_.Remove();
     s_.tempFolder.RemoveMsgTempFolder();
-    if (!failure.isEmpty()) {
-        SayFileProblem(Entry::kCannotReadPackage, packagePath, failure);
+    if (!read) {
+        SayFileProblem(Entry::kCannotReadPackage, packagePath, read.text());
         failed_ = Outcome::Output;
         return false;
     }
@@ -599,13 +674,13 @@ void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
         decrypted_.appendedFile = AppendedFileState::Skipped;
         return;
     }
-    // The name comes from the received file: it never leaves the chosen folder, and the file
-    // is written under a temporary name and renamed, so no half file takes its name.
+    // The name comes from the received file: it never leaves the chosen folder and never
+    // replaces what is there (a file of that name is kept and the new one saved beside it), and
+    // the file is complete before it takes its name.
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-    const QString path =
-        folder + QLatin1Char('/') + SafeAppendedFileName(FromCodePage(message_.name));
-    // A link of that name in the folder is replaced, never followed out of it.
-    if (!ReplaceFile(path, message_.content, StagedFile::Links::Replace).isEmpty()) {
+    QString path;
+    if (!SaveAsNewFile(folder, SafeAppendedFileName(FromCodePage(message_.name)), message_.content,
+                       path)) {
         Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder);
         decrypted_.appendedFile = AppendedFileState::WriteFailed;
         decrypted_.outcome = Outcome::Output;
@@ -620,6 +695,7 @@ Outcome EncDecMsg2::Run::NotDecrypted(int result) const {
     Outcome outcome = Outcome::Input;
     switch (result) {
     case TUMBLER_ERR_BAD_LENGTH:
+    case TUMBLER_ERR_BAD_LENGTH_KEPT:
         line = Text(Entry::kWrongKey) + QLatin1Char('\n') + Text(Entry::kCheckKey);
         outcome = Outcome::Key;
         break;
@@ -635,7 +711,14 @@ Outcome EncDecMsg2::Run::NotDecrypted(int result) const {
         outcome = Outcome::Output;
         break;
     default:
-        line = Text(Entry::kDamaged);
+        // Blocks that do not decrypt are what a wrong key gives as often as a damaged file:
+        // the line names both and asks to compare the key.
+        if (result <= TUMBLER_ERR_BAD_BLOCKS_1 && result >= TUMBLER_ERR_BAD_BLOCKS_9) {
+            line = Text(Entry::kWrongKey) + QLatin1Char('\n') + Text(Entry::kCheckKey);
+            outcome = Outcome::Key;
+        } else {
+            line = Text(Entry::kDamaged);
+        }
         break;
     }
     Say(Text(Entry::kNotDecrypted) + QLatin1Char('\n') + line);

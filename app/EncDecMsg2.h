@@ -41,6 +41,7 @@ enum class Outcome {
     Engine,         // the engine or a library could not do its part
     DigestMismatch, // the message's check value does not match and the user stopped
     Output,         // a file could not be written
+    Cancelled,      // the user asked to stop; nothing was written, an earlier output stays
 };
 
 // What a pipeline shows or asks on its way, beyond messages: the window shows its progress and
@@ -60,6 +61,9 @@ class PipelineProgress {
     virtual void ShowAppendedFileRow() {}
     // Lets the user choose the folder for the appended file; "" when they cancel.
     virtual QString ChooseFolderForAppendedFile() { return QString(); }
+    // Asked between the steps, up to the moment the output takes its place: true stops the
+    // run there, with its temporary files wiped and any earlier output kept.
+    virtual bool CancelRequested() const { return false; }
 };
 
 struct EncryptionRequest {

@@ -1,6 +1,7 @@
 #include "FileProc.h"
 
 #include "DiskProc.h"
+#include "PosixIo.h"
 #include "folder.h"
 #include "outside/Utilpack.h"
 
@@ -17,21 +18,6 @@
 #include <thread>
 #include <unistd.h>
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-int FileDescriptor::close() noexcept {
-    if (fd_ < 0) return 0;
-    // POSIX leaves the descriptor closed even when close reports EINTR: never retry.
-    const int result = ::close(std::exchange(fd_, -1));
-    return result == 0 ? 0 : errno;
-}
-
 QString SystemErrorText(int errorNumber) {
     char buffer[256] = {};
     // The GNU variant returns a pointer to the text, which need not be buffer.
@@ -44,47 +30,23 @@ QByteArray NativePath(const QString& path) {
     return QFile::encodeName(path);
 }
 
-FileDescriptor OpenFile(const QString& path, int flags, mode_t mode = 0) {
-    return FileDescriptor(::open(NativePath(path).constData(), flags | O_CLOEXEC, mode));
+outside::UniqueFd OpenFile(const QString& path, int flags, mode_t mode = 0) {
+    return outside::UniqueFd(::open(NativePath(path).constData(), flags | O_CLOEXEC, mode));
 }
 
-// Reads up to size bytes into buffer; returns the count read (short only at the end of the
-// file) or -1 with errno set.
-qint64 ReadFully(int fd, char* buffer, qint64 size) {
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, buffer + done, static_cast<size_t>(size - done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
-
-// Writes all of data; returns 0 or the error number.
-int WriteFully(int fd, const QByteArray& data) {
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t put =
-            ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return errno;
-        done += put;
-    }
-    return 0;
-}
-
-// Creates or truncates path and writes the parts in order; returns "" or the error text.
-QString WriteParts(const QString& path, std::initializer_list<const QByteArray*> parts) {
-    FileDescriptor file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (!file) return SystemErrorText(errno);
+// Creates or truncates path and writes the parts in order. A file it creates is the owner's
+// alone: it holds a temporary copy of a message.
+IoResult WriteParts(const QString& path, std::initializer_list<const QByteArray*> parts) {
+    outside::UniqueFd file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!file) return IoResult::FromErrno(errno);
     for (const QByteArray* part : parts) {
-        if (const int error = WriteFully(file.get(), *part)) return SystemErrorText(error);
+        if (const int error =
+                outside::WriteAll(file.get(), part->constData(), std::size_t(part->size())))
+            return IoResult::FromErrno(error);
     }
     // A failed close can be the first report of a full disk on some file systems.
-    if (const int error = file.close()) return SystemErrorText(error);
-    return QString();
+    if (const int error = file.close()) return IoResult::FromErrno(error);
+    return {};
 }
 
 bool StatPath(const QString& path, struct stat& info) {
@@ -105,7 +67,8 @@ bool ClearReadOnly(const QString& path) {
 // Collects the lines of a text file as ReadTextLines describes them.
 class LineCollector {
   public:
-    LineCollector(bool skipEmpty, int most) : skipEmpty_(skipEmpty), most_(most) {}
+    LineCollector(EmptyLines empty, int most)
+        : skipEmpty_(empty == EmptyLines::Skip), most_(most) {}
 
     // Feeds bytes; false once enough lines have been collected.
     bool feed(const char* data, qint64 size) {
@@ -155,114 +118,109 @@ class LineCollector {
 
 } // namespace
 
-FileDescriptor OpenRegularFile(const QString& path, struct stat* info) {
-    FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK);
+outside::UniqueFd OpenRegularFile(const QString& path, struct stat* info) {
+    outside::UniqueFd file = OpenFile(path, O_RDONLY | O_NONBLOCK);
     struct stat own {};
     struct stat& status = info != nullptr ? *info : own;
-    if (!file || ::fstat(file.get(), &status) != 0) return FileDescriptor();
+    if (!file || ::fstat(file.get(), &status) != 0) return outside::UniqueFd();
     if (!S_ISREG(status.st_mode)) {
         errno = S_ISDIR(status.st_mode) ? EISDIR : EPERM;
-        return FileDescriptor();
+        return outside::UniqueFd();
     }
     // Regular files never block; the flag goes so that reads behave as usual all the same.
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     return file;
 }
 
-void ReadFileToString(const QString& path, QByteArray& data, qint64 limit, QString& failure) {
+IoResult ReadFileToString(const QString& path, QByteArray& data, qint64 limit) {
     struct stat info {};
-    FileDescriptor file = OpenRegularFile(path, &info);
-    if (!file) {
-        failure = SystemErrorText(errno);
-        return;
-    }
+    outside::UniqueFd file = OpenRegularFile(path, &info);
+    if (!file) return IoResult::FromErrno(errno);
     const qint64 length = info.st_size;
     const qint64 wanted = (limit >= 1 && limit < length) ? limit : length;
     QByteArray buffer(wanted, Qt::Uninitialized);
-    const qint64 got = ReadFully(file.get(), buffer.data(), wanted);
-    if (got < 0) {
-        failure = SystemErrorText(errno);
-        return;
-    }
+    const qint64 got = outside::ReadFull(file.get(), buffer.data(), std::size_t(wanted));
+    if (got < 0) return IoResult::FromErrno(errno);
     // The file may have shrunk since fstat: keep what was really there.
     buffer.truncate(got);
     data = std::move(buffer);
+    return {};
 }
 
-QString WriteStringsToFile(const QByteArray& first, const QString& path, const QByteArray& second) {
-    if (first.isEmpty()) return QStringLiteral("Nothing to write.");
+IoResult WriteStringsToFile(const QByteArray& first, const QString& path,
+                            const QByteArray& second) {
+    if (first.isEmpty()) return IoResult::Failure(ENODATA, QStringLiteral("Nothing to write."));
     return WriteParts(path, {&first, &second});
 }
 
-QByteArray ReadTextLines(const QString& path, QString& failure, int& errorNumber, int& count,
-                         bool skipEmpty, int most, qint64 byteLimit) {
-    failure.clear();
-    errorNumber = 0;
-    count = 0;
-    const auto fail = [&](int error) {
-        errorNumber = error;
-        failure = SystemErrorText(error);
-        return QByteArray();
-    };
-    FileDescriptor file = OpenRegularFile(path);
-    if (!file) return fail(errno);
+IoResult ReadTextLines(const QString& path, TextLines& lines, EmptyLines empty, int most,
+                       qint64 byteLimit) {
+    lines = TextLines();
+    outside::UniqueFd file = OpenRegularFile(path);
+    if (!file) return IoResult::FromErrno(errno);
 
-    LineCollector lines(skipEmpty, most);
+    LineCollector collector(empty, most);
     constexpr qint64 chunkSize = 65536;
     QByteArray chunk(chunkSize, Qt::Uninitialized);
     qint64 remaining = byteLimit > 0 ? byteLimit : -1;
     bool more = true;
     while (more && remaining != 0) {
         const qint64 want = remaining < 0 ? chunkSize : std::min(chunkSize, remaining);
-        const qint64 got = ReadFully(file.get(), chunk.data(), want);
-        if (got < 0) return fail(errno);
+        const qint64 got = outside::ReadFull(file.get(), chunk.data(), std::size_t(want));
+        if (got < 0) return IoResult::FromErrno(errno);
         if (got == 0) break;
         if (remaining > 0) remaining -= got;
-        more = lines.feed(chunk.constData(), got);
+        more = collector.feed(chunk.constData(), got);
     }
-    if (more) lines.finish();
-    count = lines.count();
-    return lines.result();
+    if (more) collector.finish();
+    lines = {collector.result(), collector.count()};
+    return {};
 }
 
-QString WriteTextFile(const QByteArray& text, const QString& path) {
+IoResult WriteTextFile(const QByteArray& text, const QString& path) {
     static const QByteArray lineEnd("\r\n");
     return WriteParts(path, {&text, &lineEnd});
 }
 
-bool OverwriteFile(Utilpack& utilpack, const QString& path, int passes, bool clearReadOnly,
-                   bool align) {
-    if (!FileExists(path)) return false;
+IoResult OverwriteFile(Utilpack& utilpack, const QString& path, int passes, ReadOnlyFiles readOnly,
+                       ClusterSlack slack) {
     struct stat info {};
-    if (!StatPath(path, info)) return false;
-    if (!(info.st_mode & S_IWUSR) && !(clearReadOnly && ClearReadOnly(path))) return false;
+    if (!FileExists(path) || !StatPath(path, info)) return IoResult::FromErrno(ENOENT);
+    if (!(info.st_mode & S_IWUSR) &&
+        !(readOnly == ReadOnlyFiles::MakeWritable && ClearReadOnly(path)))
+        return IoResult::FromErrno(EACCES);
 
-    int cluster = -1;
-    int flag = 0;
-    if (align) {
-        double freeBytes = 0;
-        cluster = DriveClusterSize(QFileInfo(path).absolutePath(), freeBytes);
-        flag = 1;
+    DriveSpace drive;
+    int alignFlag = 0;
+    if (slack == ClusterSlack::Overwrite) {
+        // An unknown unit leaves the cluster size at -1, which the library takes as none.
+        (void)DriveClusterSize(QFileInfo(path).absolutePath(), drive);
+        alignFlag = 1;
     }
     try {
-        return utilpack.overwrite_file(path, passes, flag, cluster) == 0;
-    } catch (const OutsideLibraryError&) {
-        return false;
+        if (const int status = utilpack.overwrite_file(path, passes, alignFlag, drive.clusterSize))
+            return IoResult::Failure(
+                EIO, QStringLiteral("Overwrite failed with status %1.").arg(status));
+        return {};
+    } catch (const OutsideLibraryError& error) {
+        return IoResult::Failure(0, error.message());
     }
 }
 
-bool KillFile(const QString& path, bool /*clearHidden*/, bool clearReadOnly, bool /*clearSystem*/,
-              int retryWaitMs) {
-    if (!FileExists(path)) return true;
-    if (clearReadOnly) ClearReadOnly(path);
+IoResult KillFile(const QString& path, ReadOnlyFiles readOnly, int retryWaitMs) {
+    if (!FileExists(path)) return {};
+    if (readOnly == ReadOnlyFiles::MakeWritable) ClearReadOnly(path);
     const QByteArray native = NativePath(path);
     constexpr int attempts = 4;
+    int error = 0;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        if (::unlink(native.constData()) == 0 || !FileExists(path)) return true;
+        if (::unlink(native.constData()) == 0) return {};
+        error = errno;
+        if (!FileExists(path)) return {};
         if (attempt < attempts && retryWaitMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(retryWaitMs));
     }
-    return false;
+    return IoResult::FromErrno(error);
 }
 
 bool FileExists(const QString& path) {
@@ -270,38 +228,37 @@ bool FileExists(const QString& path) {
     return StatPath(path, info) && !S_ISDIR(info.st_mode);
 }
 
-QString NewTempFileName(Utilpack& utilpack, const QString& folder, const QString& prefix,
-                        const QString& extension, QString& failure, int waitMs) {
-    // 1. Exactly one trailing separator.
+IoResult NewTempFileName(Utilpack& utilpack, const QString& folder, const QString& prefix,
+                         const QString& extension, QString& name, int waitMs) {
+    name.clear();
+    // Exactly one trailing separator.
     QString base = folder;
     if (!base.isEmpty()) {
         while (base.endsWith(u'/')) base.chop(1);
         base += u'/';
     }
-    if (!FolderExists(base)) {
-        failure = base + QStringLiteral(" does not exist.");
-        return QString();
-    }
+    if (!FolderExists(base))
+        return IoResult::Failure(ENOENT, base + QStringLiteral(" does not exist."));
     const QString dottedExtension =
         extension.startsWith(u'.') ? extension : QStringLiteral(".") + extension;
 
-    // 2. The first of prefix01..prefix99 that can be created now.
-    QString name;
+    // The first of prefix01..prefix99 that can be created now.
+    QString candidate;
     try {
         for (int k = 1; k <= 99; ++k) {
-            name = base + prefix + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) +
-                   dottedExtension;
-            if (utilpack.new_file_creatable(name) == 1) {
+            candidate = base + prefix + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) +
+                        dottedExtension;
+            if (utilpack.new_file_creatable(candidate) == 1) {
                 if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-                return name;
+                name = candidate;
+                return {};
             }
         }
     } catch (const OutsideLibraryError& error) {
-        failure = error.message();
-        return QString();
+        return IoResult::Failure(0, error.message());
     }
-    failure = QStringLiteral("On 99th attempt, ") + name + QStringLiteral(" was not creatable.");
-    return QString();
+    return IoResult::Failure(EEXIST, QStringLiteral("On 99th attempt, ") + candidate +
+                                         QStringLiteral(" was not creatable."));
 }
 
 StagedFile::StagedFile(QString finalPath, Links links) : final_(std::move(finalPath)) {
@@ -317,7 +274,7 @@ StagedFile::~StagedFile() {
     if (!staged_.isEmpty()) ::unlink(NativePath(staged_).constData());
 }
 
-QString StagedFile::Create() {
+IoResult StagedFile::Create() {
     const QString folder = QFileInfo(final_).absolutePath();
     struct stat earlier {};
     const bool replacing =
@@ -326,31 +283,80 @@ QString StagedFile::Create() {
         const QString candidate =
             folder + QStringLiteral("/.sealpost-%1.part")
                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        FileDescriptor file = OpenFile(candidate, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        outside::UniqueFd file = OpenFile(candidate, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (file) {
             if (replacing) (void)::fchmod(file.get(), earlier.st_mode & 07777);
             staged_ = candidate;
-            return QString();
+            return {};
         }
-        if (errno != EEXIST) return SystemErrorText(errno);
+        if (errno != EEXIST) return IoResult::FromErrno(errno);
     }
-    return SystemErrorText(EEXIST);
+    return IoResult::FromErrno(EEXIST);
 }
 
-QString StagedFile::Commit() {
-    FileDescriptor file = OpenFile(staged_, O_RDONLY);
-    if (!file || ::fsync(file.get()) != 0) return SystemErrorText(errno);
-    if (const int error = file.close()) return SystemErrorText(error);
+IoResult StagedFile::Sync() const {
+    outside::UniqueFd file = OpenFile(staged_, O_RDONLY);
+    if (!file || ::fsync(file.get()) != 0) return IoResult::FromErrno(errno);
+    if (const int error = file.close()) return IoResult::FromErrno(error);
+    return {};
+}
+
+IoResult StagedFile::Commit() {
+    if (IoResult synced = Sync(); !synced) return synced;
     if (::rename(NativePath(staged_).constData(), NativePath(final_).constData()) != 0)
-        return SystemErrorText(errno);
+        return IoResult::FromErrno(errno);
     staged_.clear();
-    return QString();
+    return {};
 }
 
-QString ReplaceFile(const QString& path, const QByteArray& content, StagedFile::Links links) {
+IoResult ReplaceFile(const QString& path, const QByteArray& content, StagedFile::Links links) {
     StagedFile file(path, links);
-    QString failure = file.Create();
-    if (failure.isEmpty()) failure = WriteParts(file.path(), {&content});
-    if (failure.isEmpty()) failure = file.Commit();
-    return failure;
+    IoResult result = file.Create();
+    if (result) result = WriteParts(file.path(), {&content});
+    if (result) result = file.Commit();
+    return result;
+}
+
+namespace {
+
+// The n-th name to try for a new file: the name itself, then "name (2).ext", "name (3).ext", ...
+QString NumberedName(const QString& name, int n) {
+    if (n == 1) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = dot > 0 ? dot : name.size();
+    return name.left(at) + QStringLiteral(" (%1)").arg(n) + name.mid(at);
+}
+
+// Gives the staged file the name target unless something of that name exists; EEXIST then.
+int RenameWithoutReplacing(const QByteArray& staged, const QByteArray& target) {
+    if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without that kind of rename: a hard link cannot replace anything either.
+    if (::link(staged.constData(), target.constData()) != 0) return errno;
+    ::unlink(staged.constData());
+    return 0;
+}
+
+} // namespace
+
+IoResult SaveAsNewFile(const QString& folder, const QString& name, const QByteArray& content,
+                       QString& path) {
+    path.clear();
+    StagedFile staged(folder + QLatin1Char('/') + name, StagedFile::Links::Replace);
+    if (IoResult created = staged.Create(); !created) return created;
+    if (IoResult written = WriteParts(staged.path(), {&content}); !written) return written;
+    if (IoResult synced = staged.Sync(); !synced) return synced;
+    constexpr int kMostNames = 1000;
+    for (int n = 1; n <= kMostNames; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + NumberedName(name, n);
+        const int error = RenameWithoutReplacing(NativePath(staged.path()), NativePath(candidate));
+        if (error == EEXIST) continue;
+        if (error != 0) return IoResult::FromErrno(error);
+        staged.Release();
+        path = candidate;
+        return {};
+    }
+    return IoResult::FromErrno(EEXIST);
 }

@@ -1,6 +1,7 @@
 #include "IsTextFileFns.h"
 
 #include "FileProc.h"
+#include "PosixIo.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -50,13 +51,10 @@ qint16 CodeOfLeadingBytes(const std::array<unsigned char, 5>& b, const QString& 
 // A UTF-8 charset declaration, or the lead bytes E2 80 of UTF-8 punctuation, in the first 10
 // non-empty lines.
 bool DeclaresUtf8(const QString& path) {
-    QString failure;
-    int errorNumber = 0;
-    int count = 0;
-    const QByteArray lines =
-        ReadTextLines(path, failure, errorNumber, count, true, 10, kCharsetSearchBytes);
-    return errorNumber == 0 && (lines.contains("charset=UTF-8") ||
-                                lines.contains("charset=\"UTF-8\"") || lines.contains("\xE2\x80"));
+    TextLines lines;
+    if (!ReadTextLines(path, lines, EmptyLines::Skip, 10, kCharsetSearchBytes)) return false;
+    return lines.text.contains("charset=UTF-8") || lines.text.contains("charset=\"UTF-8\"") ||
+           lines.text.contains("\xE2\x80");
 }
 
 } // namespace
@@ -69,58 +67,53 @@ bool HasTextFileExtension(const QString& path) {
                        [&](const char* known) { return extension == QLatin1String(known); });
 }
 
-qint16 TextEncodingByHeader(const QString& path, bool lookAtExtension) {
-    // 1. A path that names a file.
+qint16 TextEncodingByHeader(const QString& path, TextExtension extension) {
+    // A path that names a file.
     if (path.isEmpty()) return kTextPathEmpty;
     if (!FileExists(path)) return kTextFileMissing;
 
-    // 2. Length and the first five bytes.
+    // Length and the first five bytes.
     struct stat info {};
-    FileDescriptor file = OpenRegularFile(path, &info);
+    outside::UniqueFd file = OpenRegularFile(path, &info);
     if (!file) return ReadErrorCode(errno);
     if (info.st_size == 0) return kTextFileEmpty;
     if (info.st_size < 5) return kTextShorterThan5;
+    // A file that shrank meanwhile leaves the missing bytes 0.
     std::array<unsigned char, 5> lead{};
-    qsizetype got = 0;
-    while (got < 5) {
-        const ssize_t n = ::read(file.get(), lead.data() + got, lead.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return ReadErrorCode(errno);
-        if (n == 0) break; // shrunk meanwhile: the missing bytes stay 0
-        got += n;
-    }
+    if (outside::ReadFull(file.get(), lead.data(), lead.size()) < 0) return ReadErrorCode(errno);
     file.close();
 
-    // 3-6. Byte-order marks, Rich Text, and the "xml" extension.
+    // Byte-order marks, Rich Text, and the "xml" extension.
     if (const qint16 code = CodeOfLeadingBytes(lead, LowerExtension(path)); code > 0) return code;
 
-    // 7. A charset declaration in a file with a text extension.
-    if (lookAtExtension && HasTextFileExtension(path) && DeclaresUtf8(path)) return kTextUtf8;
+    // A charset declaration in a file with a text extension.
+    if (extension == TextExtension::LookAt && HasTextFileExtension(path) && DeclaresUtf8(path))
+        return kTextUtf8;
     return kTextNothingRecognised;
 }
 
-qint16 IsTextFile(const QString& path, qint32 mostBytes, quint8& firstUnusual,
-                  qint32& firstUnusualPosition, double threshold, double& percentage,
-                  bool& utf8Mark, bool lookAtExtension) {
-    // 1. What the header shows decides at once.
-    const qint16 header = TextEncodingByHeader(path, lookAtExtension);
+qint16 IsTextFile(const QString& path, qint32 mostBytes, double threshold, TextExtension extension,
+                  TextFileFindings& findings) {
+    // What the header shows decides at once.
+    const qint16 header = TextEncodingByHeader(path, extension);
     if (header < 0 || header == kTextRichText) return header;
     if (header == kTextUtf8) {
-        utf8Mark = true;
+        findings.utf8Mark = true;
         return kTextCrLf;
     }
     if (header != kTextNothingRecognised) return kTextUtf16Or32;
 
-    // 2. Examine at most mostBytes leading bytes.
+    // Examine at most mostBytes leading bytes.
+    double& percentage = findings.percentage;
     percentage = 0;
     struct stat info {};
-    FileDescriptor file = OpenRegularFile(path, &info);
+    outside::UniqueFd file = OpenRegularFile(path, &info);
     if (!file) return ReadErrorCode(errno);
-    firstUnusual = 32;
+    findings.firstUnusual = 32;
     const qint64 examined = std::min<qint64>(info.st_size, std::max<qint32>(mostBytes, 0));
     const double earlyStopFrom = mostBytes / 5.0;
 
-    // 3. Line breaks and unusual control characters, giving up early on binary data.
+    // Line breaks and unusual control characters, giving up early on binary data.
     bool lineFeed = false;
     bool carriageReturn = false;
     qint64 unusual = 0;
@@ -128,9 +121,8 @@ qint16 IsTextFile(const QString& path, qint32 mostBytes, quint8& firstUnusual,
     qint64 i = 0;
     while (i < examined) {
         const ssize_t got =
-            ::read(file.get(), chunk.data(),
-                   static_cast<size_t>(std::min<qint64>(chunk.size(), examined - i)));
-        if (got < 0 && errno == EINTR) continue;
+            outside::ReadSome(file.get(), chunk.data(),
+                              static_cast<size_t>(std::min<qint64>(chunk.size(), examined - i)));
         if (got < 0) return ReadErrorCode(errno);
         if (got == 0) break;
         for (ssize_t k = 0; k < got; ++k) {
@@ -141,9 +133,9 @@ qint16 IsTextFile(const QString& path, qint32 mostBytes, quint8& firstUnusual,
             } else if (c == 13) {
                 carriageReturn = true;
             } else if (IsUnusualControl(c)) {
-                if (firstUnusual == 32) {
-                    firstUnusual = c;
-                    firstUnusualPosition = static_cast<qint32>(i);
+                if (findings.firstUnusual == 32) {
+                    findings.firstUnusual = c;
+                    findings.firstUnusualPosition = static_cast<qint32>(i);
                 }
                 ++unusual;
             }
@@ -154,11 +146,11 @@ qint16 IsTextFile(const QString& path, qint32 mostBytes, quint8& firstUnusual,
         }
     }
 
-    // 4-5. The share over everything examined.
+    // The share over everything examined.
     percentage = i > 0 ? unusual * 100.0 / static_cast<double>(i) : 0.0;
     if (percentage > threshold) return kNotText;
 
-    // 6. The line breaks seen.
+    // The line breaks seen.
     if (carriageReturn && !lineFeed) return kTextCrOnly;
     if (lineFeed && !carriageReturn) return kTextLfOnly;
     return kTextCrLf;

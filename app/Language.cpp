@@ -7,7 +7,7 @@
 
 namespace {
 
-// A status below 0 that names a line of the file: a text and the line number.
+// A load status that names a line of the file: a text and the line number.
 QString LineMessage(const QString& what, qint64 line) {
     return QStringLiteral("%1 %2.").arg(what).arg(line);
 }
@@ -25,31 +25,37 @@ QString ProgramTextPath(const QString& programFolder, const QString& fileName) {
 
 QString ProgramTextLoadMessage(int status, const QString& path) {
     switch (status) {
-    case 0:
+    case UTILPACK_LT_NOTHING:
         return QStringLiteral("No program text was read.");
-    case -1:
+    case UTILPACK_LT_CANNOT_OPEN:
         return QStringLiteral("Cannot open file containing program text.\n") + path;
-    case -2:
+    case UTILPACK_LT_NO_BUFFER:
         return QStringLiteral("Particular memory allocation error.");
-    case -3:
+    case UTILPACK_LT_TOO_MUCH:
         return QStringLiteral("Too much program text.");
-    case -4:
+    case UTILPACK_LT_NOT_RECOVERED:
         return QStringLiteral("Text not recovered.");
-    case -6:
+    case UTILPACK_LT_EMPTY_FILE:
         return QStringLiteral("File is empty.");
-    case -7:
+    case UTILPACK_LT_READ_ERROR:
         return QStringLiteral("Error reading file.");
-    case -8:
+    case UTILPACK_LT_NO_MEMORY:
         return QStringLiteral("General memory allocation error.");
     default:
         break;
     }
-    // 64-bit, so that negating the most negative status cannot overflow.
-    const qint64 code = -static_cast<qint64>(status);
-    if (code > 1500)
-        return LineMessage(QStringLiteral("Duplicate in program text at line"), code - 1500);
-    if (code > 1000) return LineMessage(QStringLiteral("String too long at line"), code - 1000);
-    if (code > 500) return LineMessage(QStringLiteral("Missing string at line"), code - 500);
+    // A status below a line base names a line: base minus the line number. 64-bit, so that the
+    // most negative status cannot overflow.
+    const qint64 code = status;
+    if (code < UTILPACK_LT_DUPLICATE_BASE)
+        return LineMessage(QStringLiteral("Duplicate in program text at line"),
+                           UTILPACK_LT_DUPLICATE_BASE - code);
+    if (code < UTILPACK_LT_TOO_LONG_BASE)
+        return LineMessage(QStringLiteral("String too long at line"),
+                           UTILPACK_LT_TOO_LONG_BASE - code);
+    if (code < UTILPACK_LT_MISSING_BASE)
+        return LineMessage(QStringLiteral("Missing string at line"),
+                           UTILPACK_LT_MISSING_BASE - code);
     return QStringLiteral("Error %1").arg(status);
 }
 
@@ -65,7 +71,8 @@ bool ProgramText::LoadProgramText(const QString& programFolder, const QString& f
         // Bind the lookup now: a library without it must stop the start-up with a message
         // rather than leave every caption empty.
         std::array<char, kBufferSize> buffer{};
-        utilpack_.gt(1, kEnglish, buffer.data(), kBufferSize, 1);
+        utilpack_.gt(static_cast<int>(Entry::kEncryptOption), kEnglish, buffer.data(), kBufferSize,
+                     1);
     } catch (const OutsideLibraryError& error) {
         ShowLoadFailure(
             dialogs,
@@ -75,11 +82,12 @@ bool ProgramText::LoadProgramText(const QString& programFolder, const QString& f
     return true;
 }
 
-QString ProgramText::GetProgramText(int entry) const {
+QString ProgramText::GetProgramText(Entry entry) const {
     std::array<char, kBufferSize> buffer{};
     int length = 0;
     try {
-        length = utilpack_.gt(entry, languageIndex_, buffer.data(), kBufferSize, 1);
+        length =
+            utilpack_.gt(static_cast<int>(entry), languageIndex_, buffer.data(), kBufferSize, 1);
     } catch (const OutsideLibraryError&) {
         return {}; // LoadProgramText has bound the lookup; this only guards against a crash
     }

@@ -1,7 +1,9 @@
-// Program text: the interface texts of the program, read at start-up from the program-text
-// file beside the program through libutilpack.so and fetched by entry number and language.
+// Language: the program text, the interface texts of the program, read at start-up from the
+// program-text file beside the program through libutilpack.so and fetched by entry number and
+// language.
 #pragma once
 
+#include "TextEntries.h"
 #include "UserDialogs.h"
 
 #include <QString>
@@ -30,7 +32,7 @@ class ProgramText {
                          UserDialogs& dialogs);
 
     // The text of an entry in the current language; "" when there is none.
-    QString GetProgramText(int entry) const;
+    QString GetProgramText(Entry entry) const;
 
     int LanguageIndex() const { return languageIndex_; }
     void SetLanguageIndex(int index) { languageIndex_ = index; }

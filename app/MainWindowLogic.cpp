@@ -20,6 +20,11 @@
 
 namespace {
 
+// What the load button's text-file test examines: the first 16 KiB, at most 1 percent of
+// unusual control characters.
+constexpr qint32 kTextTestBytes = 16384;
+constexpr double kTextTestThreshold = 1.0;
+
 qint64 KilobytesRoundedUp(qint64 n) {
     return n % 1024 == 0 ? n / 1024 : n / 1024 + 1;
 }
@@ -68,7 +73,7 @@ void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString
                    text.GetProgramText(Entry::kAppendLimit) + QLatin1Char(' ') +
                    FormatByteCount(MaxAppendedFileBytes) + QLatin1Char('.');
     }
-    const int title =
+    const Entry title =
         limit == SizeLimit::Textbox ? Entry::kTextTooLargeTitle : Entry::kAppendTooLargeTitle;
     dialogs.showMessage(
         {message, text.GetProgramText(title), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
@@ -155,7 +160,7 @@ MainWindowLogic::MainWindowLogic(MainWindowModel& model, PipelineServices& servi
     : model_(model), services_(services), text_(services.text), dialogs_(services.dialogs),
       pipeline_(services) {}
 
-QString MainWindowLogic::Text(int entry) const {
+QString MainWindowLogic::Text(Entry entry) const {
     return text_.GetProgramText(entry);
 }
 
@@ -253,7 +258,14 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         model_.lblAppendedFile.text = Text(Entry::kAppendedSavedAs) + QLatin1Char(':');
         break;
     case AppendedFileState::Skipped:
+        // The folder button and box stay at hand, so the receiver can choose a folder and
+        // decrypt again.
         model_.lblAppendedFile.text = Text(Entry::kAppendedNotSaved);
+        model_.cmdSpecifyFile[1].text =
+            model_.FileButtonCaptions[MainWindowModel::kFolderForAppendedFile];
+        model_.cmdSpecifyFile[1].visible = true;
+        model_.cmdSpecifyFile[1].enabled = true;
+        model_.txbFile[1].enabled = true;
         break;
     case AppendedFileState::WriteFailed:
         model_.lblAppendedFile.text = Text(Entry::kAppendedWriteFailed);
@@ -320,13 +332,7 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
         const QString chosen =
             dialogs_.chooseOpenFile(Text(Entry::kFileToAppend),
                                     Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
-        if (chosen.isEmpty()) return;
-        model_.cmdViewCiphertext.enabled = false;
-        model_.RandomnessViewAvailable = false;
-        if (!CheckFileToAppend(dialogs_, text_, TrimBlanks(chosen))) return;
-        model_.SavedFileNames[M::kFileToAppend] = chosen;
-        model_.txbFile[0].text = chosen;
-        model_.cmdClearFile[0].visible = true;
+        if (!chosen.isEmpty()) UseFileToAppend(chosen);
     } else if (model_.blnEncrypt) {
         const QString chosen =
             dialogs_.chooseOpenFile(Text(Entry::kOutputFile) + chooseZip, zipFilter, false);
@@ -337,15 +343,29 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
     } else if (Index == 0) {
         const QString chosen =
             dialogs_.chooseOpenFile(Text(Entry::kInputFile) + chooseZip, zipFilter, true);
-        if (chosen.isEmpty()) return;
-        model_.SavedFileNames[M::kInputFile] = chosen;
-        model_.txbFile[0].text = chosen;
-        model_.cmdClearFile[0].visible = true;
+        if (!chosen.isEmpty()) UseInputFile(chosen);
     } else {
-        model_.strFolderForAppendedFile = dialogs_.chooseFolder(Text(Entry::kChooseAppendFolder));
-        if (!model_.strFolderForAppendedFile.isEmpty())
-            model_.txbFile[1].text = model_.strFolderForAppendedFile;
+        UseFolderForAppendedFile(dialogs_.chooseFolder(Text(Entry::kChooseAppendFolder)));
     }
+}
+
+void MainWindowLogic::UseFileToAppend(const QString& chosen) {
+    DisableRandomnessView();
+    if (!CheckFileToAppend(dialogs_, text_, TrimBlanks(chosen))) return;
+    model_.SavedFileNames[MainWindowModel::kFileToAppend] = chosen;
+    model_.txbFile[0].text = chosen;
+    model_.cmdClearFile[0].visible = true;
+}
+
+void MainWindowLogic::UseInputFile(const QString& chosen) {
+    model_.SavedFileNames[MainWindowModel::kInputFile] = chosen;
+    model_.txbFile[0].text = chosen;
+    model_.cmdClearFile[0].visible = true;
+}
+
+void MainWindowLogic::UseFolderForAppendedFile(const QString& folder) {
+    model_.strFolderForAppendedFile = folder;
+    if (!folder.isEmpty()) model_.txbFile[1].text = folder;
 }
 
 void MainWindowLogic::TooLargeErrMsg(const QString& strMsg, SizeLimit limit) {
@@ -520,7 +540,7 @@ void MainWindowLogic::Clock_Timer() {
     model_.cmdEnlargeTextbox.enabled = hasText;
     model_.txbText.toolTip = !hasText && model_.blnEncrypt ? Text(Entry::kTextboxTip) : QString();
 
-    const auto tipWhenEmpty = [this](int row, int entry) {
+    const auto tipWhenEmpty = [this](int row, Entry entry) {
         model_.txbFile[row].toolTip = model_.txbFile[row].text.isEmpty() ? Text(entry) : QString();
     };
     if (model_.blnEncrypt) {
@@ -659,6 +679,10 @@ void MainWindowLogic::LoadTextbox() {
         SetTheFocus();
         return;
     }
+    LoadTextboxFrom(path);
+}
+
+void MainWindowLogic::LoadTextboxFrom(const QString& path) {
     DisableRandomnessView();
     const QString title = model_.cmdLoadSaveTextbox[0].text;
     const qint64 size = FileLength(path);
@@ -669,23 +693,17 @@ void MainWindowLogic::LoadTextbox() {
                            FormatByteCount(size),
                        SizeLimit::Textbox);
     } else {
-        quint8 firstUnusual = 0;
-        qint32 position = 0;
-        double percentage = 0;
-        bool utf8 = false;
+        TextFileFindings findings;
         const qint16 kind =
-            IsTextFile(path, 16384, firstUnusual, position, 1.0, percentage, utf8, true);
+            IsTextFile(path, kTextTestBytes, kTextTestThreshold, TextExtension::LookAt, findings);
         if (kind >= kTextCrLf && kind <= kTextCrOnly) {
-            QString failure;
-            int error = 0;
-            int count = 0;
-            const QByteArray text = ReadTextLines(path, failure, error, count, false, 0);
-            if (failure.isEmpty())
-                model_.txbText.text = FromCodePage(text);
+            TextLines lines;
+            if (const IoResult read = ReadTextLines(path, lines, EmptyLines::Keep, 0); read)
+                model_.txbText.text = FromCodePage(lines.text);
             else
-                Say(Text(Entry::kCannotLoadText) + QStringLiteral(": ") + failure, title);
+                Say(Text(Entry::kCannotLoadText) + QStringLiteral(": ") + read.text(), title);
         } else {
-            int entry = 0;
+            std::optional<Entry> entry;
             switch (kind) {
             case kNotText:
                 entry = Entry::kNotText;
@@ -707,7 +725,7 @@ void MainWindowLogic::LoadTextbox() {
                 if (kind < 0) entry = Entry::kCannotExamineFile;
                 break;
             }
-            Say(path + (entry != 0 ? QLatin1Char('\n') + Text(entry) : QString()), title);
+            Say(path + (entry ? QLatin1Char('\n') + Text(*entry) : QString()), title);
         }
     }
     SetTheFocus();
@@ -720,9 +738,8 @@ void MainWindowLogic::SaveTextbox() {
     }
     const QString path = dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString());
     if (path.isEmpty()) return;
-    if (const QString failure = WriteTextFile(ToCodePage(model_.txbText.text), path);
-        !failure.isEmpty())
-        Say(failure, Text(Entry::kErrorTitle));
+    if (const IoResult written = WriteTextFile(ToCodePage(model_.txbText.text), path); !written)
+        Say(written.text(), Text(Entry::kErrorTitle));
 }
 
 void MainWindowLogic::cmdClearTextbox_Click() {
@@ -735,4 +752,69 @@ bool MainWindowLogic::MayEnlargeTextbox() {
     if (!model_.txbText.text.isEmpty()) return true;
     Say(Text(Entry::kTextboxEmpty), QString());
     return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dropped files and folders, and a received file named at start-up
+// ---------------------------------------------------------------------------------------
+
+bool MainWindowLogic::AcceptsDropOnFileRow(int row) const {
+    if (model_.OperationRunning() || row < 0 || row > 1) return false;
+    return row == 0 || !model_.blnEncrypt;
+}
+
+bool MainWindowLogic::AcceptsDropOnTextbox() const {
+    return !model_.OperationRunning() && model_.blnEncrypt;
+}
+
+QString MainWindowLogic::DroppedPath(const QList<QUrl>& urls, DropItem expected,
+                                     const QString& title) {
+    if (urls.size() != 1) {
+        Say(Text(Entry::kDropOneFile), title);
+        return {};
+    }
+    const QUrl& url = urls.front();
+    if (!url.isLocalFile()) {
+        Say(Text(Entry::kDropNotLocal) + QLatin1Char('\n') + url.toDisplayString(), title);
+        return {};
+    }
+    const QString path = url.toLocalFile();
+    const bool folder = QFileInfo(path).isDir();
+    if (expected == DropItem::File && folder) {
+        Say(Text(Entry::kDropFolderForFile) + QLatin1Char('\n') + path, title);
+        return {};
+    }
+    if (expected == DropItem::Folder && !folder) {
+        Say(Text(Entry::kDropFileForFolder) + QLatin1Char('\n') + path, title);
+        return {};
+    }
+    return path;
+}
+
+void MainWindowLogic::DropOnFileRow(int row, const QList<QUrl>& urls) {
+    if (!AcceptsDropOnFileRow(row)) return;
+    using M = MainWindowModel;
+    const QString title = model_.FileButtonCaptions[M::SlotOf(row, model_.blnEncrypt)];
+    const DropItem expected = row == 1 ? DropItem::Folder : DropItem::File;
+    const QString path = DroppedPath(urls, expected, title);
+    if (path.isEmpty()) return;
+    if (row == 1)
+        UseFolderForAppendedFile(path);
+    else if (model_.blnEncrypt)
+        UseFileToAppend(path);
+    else
+        UseInputFile(path);
+    SetTheFocus();
+}
+
+void MainWindowLogic::DropOnTextbox(const QList<QUrl>& urls) {
+    if (!AcceptsDropOnTextbox()) return;
+    const QString path = DroppedPath(urls, DropItem::File, model_.cmdLoadSaveTextbox[0].text);
+    if (!path.isEmpty()) LoadTextboxFrom(path);
+}
+
+void MainWindowLogic::OpenReceivedFile(const QString& path) {
+    if (model_.blnEncrypt) optDecrypt_Click();
+    UseInputFile(path);
+    SetTheFocus();
 }

@@ -6,8 +6,11 @@
 
 #include "EncDecMsg2.h"
 #include "Limits.h"
+#include "TextEntries.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -89,11 +92,32 @@ class MainWindowLogic {
     void cmdSpecifyFile_Click(int Index);
     void TooLargeErrMsg(const QString& strMsg, SizeLimit limit);
 
+    // Files and folders dropped onto the window. Row 0 takes a file (the file to append, with
+    // the file choice's checks, or the input file), row 1 in decrypt mode a folder for the
+    // appended file, the textbox in encrypt mode a text file to load as the load button
+    // does. Several items, a non-local address and the wrong kind of item are refused with a
+    // message titled with the place's caption.
+    bool AcceptsDropOnFileRow(int row) const;
+    bool AcceptsDropOnTextbox() const;
+    void DropOnFileRow(int row, const QList<QUrl>& urls);
+    void DropOnTextbox(const QList<QUrl>& urls);
+
+    // A received file named when the program was started: decrypt mode, with the file as the
+    // input file; the key and the decrypt button are left to the user.
+    void OpenReceivedFile(const QString& path);
+
   private:
+    enum class DropItem { File, Folder };
     class WindowProgress;
-    QString Text(int entry) const;
+    QString Text(Entry entry) const;
     void ApplyDecryption(const DecryptionResult& result);
     void LoadTextbox();
+    void LoadTextboxFrom(const QString& path);
+    void UseFileToAppend(const QString& chosen);
+    void UseInputFile(const QString& chosen);
+    void UseFolderForAppendedFile(const QString& folder);
+    // The one local path of a drop of the expected kind; "" when refused (the refusal shown).
+    QString DroppedPath(const QList<QUrl>& urls, DropItem expected, const QString& title);
     void SaveTextbox();
     void Say(const QString& text, const QString& title) const;
     void DisableRandomnessView();

@@ -45,7 +45,11 @@ void AppendLittleEndian(QByteArray& out, quint64 value, int bytes) {
 PackageBuild PackageHeader(const QByteArray& text, const QByteArray& name, QByteArray& header) {
     if (text.size() > kMaxPackageTextBytes) return PackageBuild::TextTooLong;
     if (name.size() > kMaxPackageNameBytes) return PackageBuild::NameTooLong;
-    header = ZeroPadded(text.size(), 5) + text + ZeroPadded(name.size(), 3) + name;
+    header.resize(0); // keeps the room a caller reserved
+    header += ZeroPadded(text.size(), 5);
+    header += text;
+    header += ZeroPadded(name.size(), 3);
+    header += name;
     return PackageBuild::Ok;
 }
 
@@ -56,6 +60,8 @@ void AppendDigest(DigestLib& digest, QByteArray& package) {
 PackageBuild BuildPackage(DigestLib& digest, const QByteArray& text, const QByteArray& name,
                           const QByteArray& payload, QByteArray& package) {
     QByteArray built;
+    // Room for all of it at once: growing would free copies of the plaintext unwiped.
+    built.reserve(5 + text.size() + 3 + name.size() + payload.size() + kPackageDigestChars);
     const PackageBuild status = PackageHeader(text, name, built);
     if (status != PackageBuild::Ok) return status;
     built += payload;
@@ -67,7 +73,9 @@ PackageBuild BuildPackage(DigestLib& digest, const QByteArray& text, const QByte
 MessagePackage ReadPackage(DigestLib& digest, const QByteArray& package) {
     if (package.size() < kMinimumPackage) return {};
     const qsizetype bodyLength = package.size() - kPackageDigestChars;
-    const QByteArray expected = TextMD5Hex(digest, package.left(bodyLength)).toLatin1();
+    // The digest is taken over the package in place: no second copy of the plaintext.
+    const QByteArray body = QByteArray::fromRawData(package.constData(), bodyLength);
+    const QByteArray expected = TextMD5Hex(digest, body).toLatin1();
     if (package.mid(bodyLength) != expected) {
         MessagePackage mismatch;
         mismatch.status = PackageStatus::DigestMismatch;

@@ -1,6 +1,8 @@
-// The message package (counts, text, file name, payload, MD5 digest) and the output file
-// (a made-up ZIP local file header in front of the engine's ciphertext).
+// MessageFormat: the message package (counts, text, file name, payload, MD5 digest) and the output
+// file (a made-up ZIP local file header in front of the engine's ciphertext).
 #pragma once
+
+#include "Limits.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -16,6 +18,11 @@ inline constexpr qsizetype kPackageDigestChars = 32;
 // A received file above this size is no message: the largest the program makes is about
 // 2.3 MB (the largest package, compressed, with the engine's record prefixes). Reading stops
 // there, so a huge file chosen by mistake is never pulled into memory.
+// The largest package a sender can make: counts, the longest text, the longest name, the
+// largest appended file (the filler that stands in for none is shorter) and the digest. An
+// expansion that would give more is a damaged or forged file.
+inline constexpr qsizetype kLargestPackageBytes =
+    5 + kMaxPackageTextBytes + 3 + kMaxPackageNameBytes + MaxAppendedFileBytes + 32;
 inline constexpr qsizetype kLargestOutputFileBytes = 16 * 1024 * 1024;
 
 enum class PackageBuild { Ok, TextTooLong, NameTooLong };

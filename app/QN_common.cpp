@@ -1,8 +1,10 @@
 #include "QN_common.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <sys/random.h>
 #include <utility>
 
 RandomSequence::RandomSequence() {
@@ -42,11 +44,16 @@ QByteArray RandomSequence::RandomString(int shortest, int longest, int lowestCod
     return text;
 }
 
-std::uint32_t RandomSequence::MessageSeed(const QByteArray& textDigest16, QChar firstKeyChar) {
-    std::uint32_t sum = firstKeyChar.unicode();
-    for (qsizetype i = 0; i + 1 < std::min<qsizetype>(textDigest16.size(), 16); ++i) {
-        sum += static_cast<std::uint32_t>(static_cast<unsigned char>(textDigest16[i])) *
-               static_cast<unsigned char>(textDigest16[i + 1]);
+bool RandomSequence::seedFromSystem() {
+    std::uint32_t value = 0;
+    std::size_t filled = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&value);
+    while (filled < sizeof value) {
+        const ssize_t got = ::getrandom(bytes + filled, sizeof value - filled, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        filled += std::size_t(got);
     }
-    return sum;
+    seed(value);
+    return true;
 }

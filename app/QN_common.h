@@ -1,4 +1,5 @@
-// The program's random sequence: uniform fractions in [0, 1) and what is drawn from them.
+// QN_common: the program's random sequence: uniform fractions in [0, 1) and what is drawn from
+// them.
 #pragma once
 
 #include <QByteArray>
@@ -30,10 +31,10 @@ class RandomSequence {
     // Draws the length (shortest..longest) first, then each byte (lowestCode..highestCode).
     QByteArray RandomString(int shortest, int longest, int lowestCode, int highestCode);
 
-    // The seed of a message: D1*D2 + D2*D3 + ... + D15*D16 over the 16 bytes (0..255) of the
-    // text's MD5 digest, plus the Unicode code of the key's first character (0 for no
-    // character). The same text and key give the same filler and disguise prefix.
-    static std::uint32_t MessageSeed(const QByteArray& textDigest16, QChar firstKeyChar);
+    // Restarts the sequence from the system's cryptographic random source, so that nothing of
+    // what it gives (a message's filler and disguise prefix) can be guessed or tells anything
+    // of the message. False, with the sequence unchanged, when the source fails.
+    bool seedFromSystem();
 
   private:
     std::mt19937 engine_;

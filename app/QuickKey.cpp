@@ -24,8 +24,14 @@ QString EngineKey(const QString& quickKey) {
     return key.left(kEngineKeyLength);
 }
 
-QByteArray EngineKeyBytes(const QString& quickKey) {
-    return ToWindows1252Lossy(EngineKey(quickKey));
+SecretBytes EngineKeyBytes(const QString& quickKey) {
+    QString key = EngineKey(quickKey);
+    QByteArray bytes = ToWindows1252Lossy(key);
+    SecretBytes secret(bytes.constData(), std::size_t(bytes.size()));
+    // The copies on the way are wiped in place before they are freed.
+    key.fill(QChar(0));
+    bytes.fill('\0');
+    return secret;
 }
 
 QString KeyCharactersWithoutByte(const QString& keyText) {
@@ -50,7 +56,7 @@ QString StoredKeyText(const QString& keyText) {
 }
 
 void NoKeyMessage(UserDialogs& dialogs, const ProgramText& text, bool encryptMode) {
-    const int title = encryptMode ? Entry::kEncryptTitle : Entry::kDecryptTitle;
+    const Entry title = encryptMode ? Entry::kEncryptTitle : Entry::kDecryptTitle;
     dialogs.showMessage({text.GetProgramText(Entry::kNoKeySpecified), text.GetProgramText(title),
                          MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok});
 }

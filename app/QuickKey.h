@@ -1,7 +1,9 @@
-// Key material: how the user's key text becomes the 64 key bytes of the engine.
+// QuickKey: key material, how the user's key text becomes the 64 key bytes of the engine.
 // Only the significant characters count (see NormaliseKey), so case, spaces and line breaks
 // never change the engine key or the checksum the user compares.
 #pragma once
+
+#include "SecretBytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +24,7 @@ QString NormaliseKey(const QString& text);
 QString EngineKey(const QString& quickKey);
 
 // EngineKey as the engine's 64 key bytes (Windows-1252, "?" for other characters), or empty.
-QByteArray EngineKeyBytes(const QString& quickKey);
+SecretBytes EngineKeyBytes(const QString& quickKey);
 
 // The characters of a key text that leave a character without a Windows-1252 byte in the
 // engine key, each once as typed; "" when there are none. Every such character becomes the same "?"

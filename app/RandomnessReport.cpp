@@ -32,16 +32,17 @@ void RandomnessReport::ClearRM() {
     RM = {-1, -1};
 }
 
-void RandomnessReport::ShowRandomness(int intPic, qint64 size, const QByteArray& data) {
-    RandomnessPanel& panel = panels[std::size_t(intPic)];
+void RandomnessReport::ShowRandomness(Panel intPic, qint64 size, const QByteArray& data) {
+    const auto index = static_cast<std::size_t>(intPic);
+    RandomnessPanel& panel = panels[index];
     if (size < kLeastMeasured) {
         panel.randomnessText = text_.GetProgramText(Entry::kTooLittleData);
         return;
     }
-    RM[std::size_t(intPic)] = utilpack_.randomness_measure(data, kMeasureBins);
-    if (RM[std::size_t(intPic)] >= 0) {
+    RM[index] = utilpack_.randomness_measure(data, kMeasureBins);
+    if (RM[index] >= 0) {
         panel.randomnessText = text_.GetProgramText(Entry::kRandomness) + QStringLiteral(": ") +
-                               QLocale::system().toString(RM[std::size_t(intPic)], 'f', 3);
+                               QLocale::system().toString(RM[index], 'f', 3);
         panel.plotData = data;
     } else {
         panel.randomnessText = text_.GetProgramText(Entry::kNotMeasured);
@@ -52,19 +53,17 @@ void RandomnessReport::FillPlaintextPanel(const QByteArray& package) {
     panels[0].heading = text_.GetProgramText(Entry::kPlaintext);
     panels[0].sizeText =
         text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(package.size());
-    ShowRandomness(0, package.size(), package);
+    ShowRandomness(Panel::Plaintext, package.size(), package);
 }
 
 void RandomnessReport::FillCiphertextPanel(const QString& outputPath) {
     caption = text_.GetProgramText(Entry::kCiphertext) + QStringLiteral(" : ") + outputPath;
     panels[1].heading = text_.GetProgramText(Entry::kCiphertext);
     QByteArray data;
-    QString failure;
-    ReadFileToString(outputPath, data, 0, failure);
-    if (!failure.isEmpty()) return;
+    if (!ReadFileToString(outputPath, data)) return;
     panels[1].sizeText =
         text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(data.size());
-    ShowRandomness(1, data.size(), data);
+    ShowRandomness(Panel::Ciphertext, data.size(), data);
 }
 
 QString RandomnessReport::SizeText(qint64 size) {

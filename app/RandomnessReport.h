@@ -1,5 +1,5 @@
-// The randomness window's content without widgets: for the plaintext (panel 0) and the
-// ciphertext (panel 1), the size, the randomness figure and the bytes whose consecutive
+// RandomnessReport: the randomness window's content without widgets: for the plaintext (panel 0)
+// and the ciphertext (panel 1), the size, the randomness figure and the bytes whose consecutive
 // pairs are plotted as points. The window draws what this holds.
 #pragma once
 
@@ -21,13 +21,17 @@ struct RandomnessPanel {
 
 class RandomnessReport {
   public:
+    // The two panels, in the order of panels and RM.
+    enum class Panel : std::size_t { Plaintext = 0, Ciphertext = 1 };
+
     RandomnessReport(Utilpack& utilpack, const ProgramText& text);
 
     // The window's initial state: caption, headings and sample texts, empty plots.
     void Form_load();
     // Both measures to -1 (none).
     void ClearRM();
-    void ShowRandomness(int intPic, qint64 size, const QByteArray& data);
+    // The panel's randomness figure and plot for data of size bytes.
+    void ShowRandomness(Panel intPic, qint64 size, const QByteArray& data);
     // Panel 0 from the message package as built so far (never the filler or the digest).
     void FillPlaintextPanel(const QByteArray& package);
     // Panel 1 from the output file; a file that cannot be read leaves the panel as it was.

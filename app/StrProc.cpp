@@ -2,11 +2,11 @@
 
 #include "CodePage.h"
 
-QString FileNameOfPath(const QString& path, bool lowerCase) {
+QString FileNameOfPath(const QString& path, NameCase nameCase) {
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0) return QString();
     const QString name = path.mid(slash + 1);
-    return lowerCase ? LowerFileName(name) : name;
+    return nameCase == NameCase::Lower ? LowerFileName(name) : name;
 }
 
 QString TrimBlanks(const QString& text) {

@@ -1,11 +1,13 @@
-// String routines over paths.
+// StrProc: string routines over paths.
 #pragma once
 
 #include <QString>
 
-// The part of path after its last "/", lower-cased with LowerFileName when lowerCase is set;
-// "" when path holds no "/".
-QString FileNameOfPath(const QString& path, bool lowerCase);
+// Whether a file name is kept as written or lower-cased with LowerFileName.
+enum class NameCase { AsWritten, Lower };
+
+// The part of path after its last "/" in the case asked for; "" when path holds no "/".
+QString FileNameOfPath(const QString& path, NameCase nameCase);
 
 // The text without the blanks at its start and end; other white space is kept, as the
 // window's own trimming keeps it.

@@ -1,7 +1,7 @@
-// Every message box, question, file choice and folder choice of the program goes through this
-// interface, so the pipelines and windows stay free of widgets and every report a user would see
-// can be checked in tests. The desktop program implements it with QMessageBox and QFileDialog,
-// the command-line tool with stderr and its options, the tests with a scripted fake.
+// UserDialogs: every message box, question, file choice and folder choice of the program goes
+// through this interface, so the pipelines and windows stay free of widgets and every report a user
+// would see can be checked in tests. The desktop program implements it with QMessageBox and
+// QFileDialog, the command-line tool with stderr and its options, the tests with a scripted fake.
 #pragma once
 
 #include <QString>

@@ -4,12 +4,15 @@
 #include "FileProc.h"
 
 #include <QFile>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +35,13 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 // Removes everything inside the open folder, depth first, without following links.
 // Folders that lack owner permissions get them first so that their entries can go.
 void RemoveContents(int folderFd) {
-    FileDescriptor listing(::dup(folderFd));
+    outside::UniqueFd listing(::dup(folderFd));
     if (!listing) return;
     DirHandle dir(::fdopendir(listing.get()));
     if (!dir) return;
     static_cast<void>(listing.release());
+    // The duplicate shares the folder's reading position: start from the first entry.
+    ::rewinddir(dir.get());
     while (const dirent* entry = ::readdir(dir.get())) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -44,7 +49,7 @@ void RemoveContents(int folderFd) {
         if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
             ::fchmodat(folderFd, name, S_IRWXU, 0);
-            FileDescriptor sub(
+            outside::UniqueFd sub(
                 ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (sub) RemoveContents(sub.get());
             ::unlinkat(folderFd, name, AT_REMOVEDIR);
@@ -75,7 +80,7 @@ bool FolderExists(const QString& path) {
            S_ISDIR(info.st_mode);
 }
 
-QString MakeNumberedFolder(const QString& baseFolder, const QString& base, bool trailing) {
+QString MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash) {
     if (baseFolder.isEmpty()) return QString();
     const QString stem = WithoutTrailingSlashes(baseFolder) + u'/' + base;
     for (int k = 1; k <= 999; ++k) {
@@ -85,15 +90,15 @@ QString MakeNumberedFolder(const QString& baseFolder, const QString& base, bool 
         // Anything of that name, a dangling link included, makes the number taken.
         if (::lstat(native.constData(), &info) == 0) continue;
         if (::mkdir(native.constData(), S_IRWXU) == 0)
-            return trailing ? candidate + u'/' : candidate;
+            return slash == TrailingSlash::With ? candidate + u'/' : candidate;
         // Someone took the name since the test: skip it rather than use what they made.
         if (errno != EEXIST) return QString();
     }
     return QString();
 }
 
-QString MakeNumberedFolder(const QString& base, bool trailing) {
-    return MakeNumberedFolder(FirstFixedDrive(), base, trailing);
+QString MakeNumberedFolder(const QString& base, TrailingSlash slash) {
+    return MakeNumberedFolder(FirstFixedDrive(), base, slash);
 }
 
 MessageTempFolder::MessageTempFolder(QString baseFolder) : baseFolder_(std::move(baseFolder)) {}
@@ -107,10 +112,16 @@ MessageTempFolder::~MessageTempFolder() {
 const QString& MessageTempFolder::MakeMsgTempFolder() {
     // A folder left by a stopped operation may still hold plaintext: do not leave it behind.
     RemoveMsgTempFolder();
-    QString made = MakeNumberedFolder(baseFolder_, QStringLiteral("temp_slp"), true);
+    QString made = MakeNumberedFolder(baseFolder_, QStringLiteral("temp_slp"), TrailingSlash::With);
     if (made.isEmpty()) made = MakeRandomFolder(baseFolder_);
+    outside::UniqueFd folder;
+    if (!made.isEmpty())
+        folder = outside::UniqueFd(
+            ::open(NativePath(made).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!made.isEmpty() && ::lstat(NativePath(made).constData(), &info) == 0) {
+    if (folder && ::fstat(folder.get(), &info) == 0) {
+        ::flock(folder.get(), LOCK_EX | LOCK_NB);
+        lock_ = std::move(folder);
         path_ = made;
         created_ = true;
         device_ = info.st_dev;
@@ -125,7 +136,7 @@ void MessageTempFolder::RemoveMsgTempFolder() {
     if (!created_) return;
     created_ = false;
     const QByteArray native = NativePath(WithoutTrailingSlashes(path_));
-    FileDescriptor folder(
+    outside::UniqueFd folder(
         ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!folder || ::fstat(folder.get(), &info) != 0) return;
@@ -133,4 +144,73 @@ void MessageTempFolder::RemoveMsgTempFolder() {
     RemoveContents(folder.get());
     folder.close();
     ::rmdir(native.constData());
+    lock_.close();
+}
+
+namespace {
+
+// Temporary folder names: "temp_slp" and three digits, or "temp_slp-" and six characters.
+bool IsTempFolderName(const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(name, "temp_slp", 8) != 0) return false;
+    if (length == 11)
+        return std::isdigit(static_cast<unsigned char>(name[8])) &&
+               std::isdigit(static_cast<unsigned char>(name[9])) &&
+               std::isdigit(static_cast<unsigned char>(name[10]));
+    return length == 15 && name[8] == '-';
+}
+
+// Overwrites every regular file below the open folder, so that what a killed run left there
+// is gone before the folder is removed.
+void OverwriteContents(Utilpack& utilpack, const QString& folderPath, int folderFd) {
+    outside::UniqueFd listing(::dup(folderFd));
+    if (!listing) return;
+    DirHandle dir(::fdopendir(listing.get()));
+    if (!dir) return;
+    static_cast<void>(listing.release());
+    // The duplicate shares the folder's reading position: start from the first entry.
+    ::rewinddir(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        try {
+            (void)OverwriteFile(utilpack, folderPath + u'/' + QFile::decodeName(entry->d_name), 1,
+                                ReadOnlyFiles::MakeWritable, ClusterSlack::Leave);
+        } catch (...) {
+            // Without the utility library the files can only be deleted.
+        }
+    }
+}
+
+} // namespace
+
+int RemoveStaleTempFolders(Utilpack& utilpack, const QString& baseFolder) {
+    constexpr std::time_t kYoungestStale = 10; // seconds
+    const QString base = WithoutTrailingSlashes(baseFolder);
+    outside::UniqueFd baseFd(
+        ::open(NativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!baseFd) return 0;
+    outside::UniqueFd listing(::dup(baseFd.get()));
+    DirHandle dir(listing ? ::fdopendir(listing.get()) : nullptr);
+    if (!dir) return 0;
+    static_cast<void>(listing.release());
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!IsTempFolderName(entry->d_name)) continue;
+        outside::UniqueFd folder(
+            ::openat(baseFd.get(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (!folder || ::fstat(folder.get(), &info) != 0) continue;
+        if (info.st_uid != ::getuid()) continue;
+        if (std::time(nullptr) - info.st_mtime < kYoungestStale) continue;
+        // A folder another run holds is in use; ours only when nobody holds it.
+        if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        const QString path = base + u'/' + QFile::decodeName(entry->d_name);
+        OverwriteContents(utilpack, path, folder.get());
+        RemoveContents(folder.get());
+        if (::unlinkat(baseFd.get(), entry->d_name, AT_REMOVEDIR) == 0) ++removed;
+    }
+    return removed;
 }

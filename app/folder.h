@@ -1,19 +1,27 @@
-// Folder tests, numbered private folders, and the temporary folder of the latest operation.
+// folder: folder tests, numbered private folders, and the temporary folder of the latest
+// operation.
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <QString>
+
+class Utilpack;
 #include <sys/types.h>
 
 // True when path, without surrounding spaces, names an existing folder.
 bool FolderExists(const QString& path);
 
+// Whether a folder path is given with a "/" at its end.
+enum class TrailingSlash { Without, With };
+
 // Creates baseFolder/baseNNN for the first NNN of 001..999 under which nothing exists yet,
 // readable by the owner only (mode 0700). A name that turns up between the test and the
 // creation is skipped, so nothing planted there is ever used. Returns the new folder's path,
-// with a trailing "/" when trailing is set, or "" when no folder could be made.
-QString MakeNumberedFolder(const QString& baseFolder, const QString& base, bool trailing);
-// The same under FirstFixedDrive().
-QString MakeNumberedFolder(const QString& base, bool trailing);
+// or "" when no folder could be made.
+QString MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash);
+// The same under the temporary base folder, FirstFixedDrive().
+QString MakeNumberedFolder(const QString& base, TrailingSlash slash);
 
 // The temporary folder of the latest operation: made afresh for each operation and removed,
 // with everything in it, at the end of the operation or when its owner goes away.
@@ -21,7 +29,7 @@ QString MakeNumberedFolder(const QString& base, bool trailing);
 class MessageTempFolder {
   public:
     explicit MessageTempFolder(QString baseFolder);
-    MessageTempFolder(); // under FirstFixedDrive()
+    MessageTempFolder(); // under the temporary base folder, FirstFixedDrive()
     ~MessageTempFolder();
     MessageTempFolder(const MessageTempFolder&) = delete;
     MessageTempFolder& operator=(const MessageTempFolder&) = delete;
@@ -31,6 +39,8 @@ class MessageTempFolder {
     // of a random name instead; only when that fails too is the base folder itself (with "/")
     // used. Returns the path, which ends in "/".
     const QString& MakeMsgTempFolder();
+    // The folder in which the temporary folders are made.
+    const QString& baseFolder() const { return baseFolder_; }
     // The path that MakeMsgTempFolder set; "" before the first call.
     const QString& path() const { return path_; }
     // Removes the folder made by the latest MakeMsgTempFolder with all it holds, read-only
@@ -40,8 +50,19 @@ class MessageTempFolder {
   private:
     QString baseFolder_;
     QString path_;
+    // Held open with a lock while the folder is in use, so that a later start of the program
+    // can tell a folder left by a killed process from one another run still works in.
+    outside::UniqueFd lock_;
     // Identity of the folder we made, so that a folder put in its place is left alone.
     bool created_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };
+
+// Removes what earlier runs of this user left in baseFolder when they were killed before
+// they could clean up: temporary folders ("temp_slp" and a number, or "temp_slp-" and six
+// characters) that belong to this user, that no running process holds locked, and that are
+// older than a few seconds (a folder a starting run has just made is not locked yet). Every file
+// in them is overwritten through the utility library before it is deleted. Returns how many
+// folders were removed.
+int RemoveStaleTempFolders(Utilpack& utilpack, const QString& baseFolder);

@@ -13,6 +13,7 @@ enum CommandSet : unsigned {
     kEncrypt = 1u << 0,
     kDecrypt = 1u << 1,
     kChecksum = 1u << 2,
+    kGenKey = 1u << 3,
     kKeyed = kEncrypt | kDecrypt | kChecksum,
 };
 
@@ -32,7 +33,7 @@ constexpr std::array<OptionSpec, 7> kOptions{{
     {"--append", "", kEncrypt, &CliArguments::append, nullptr, false},
     {"--folder", "", kDecrypt, &CliArguments::folder, nullptr, false},
     {"--force", "", kDecrypt, nullptr, &CliArguments::force, false},
-    {"--key-file", "", kKeyed, &CliArguments::keyFile, nullptr, false},
+    {"--key-file", "", kKeyed | kGenKey, &CliArguments::keyFile, nullptr, false},
 }};
 
 unsigned CommandBit(Command command) {
@@ -43,6 +44,8 @@ unsigned CommandBit(Command command) {
         return kDecrypt;
     case Command::Checksum:
         return kChecksum;
+    case Command::GenKey:
+        return kGenKey;
     case Command::Help:
         break;
     }
@@ -71,7 +74,7 @@ class Parser {
     Parser(const QStringList& words, const ProgramText& text) : words_(words), text_(text) {}
 
     ParsedArguments Run() {
-        // 1. Refusals and help come first, wherever they stand before "--".
+        // Refusals and help come first, wherever they stand before "--".
         for (const QString& word : words_) {
             if (word == QLatin1String("--")) break;
             if (IsKeyOption(word)) return Fail(Entry::kCliKeyRefused, QString());
@@ -85,12 +88,12 @@ class Parser {
             if (word == QLatin1String("--")) break;
             if (IsHelpOption(word)) return Help();
         }
-        // 2. The command, then its options and arguments.
+        // The command, then its options and arguments.
         if (!ReadCommand(words_.front())) return result_;
         if (result_.arguments.command == Command::Help) return Help();
         for (qsizetype i = 1; i < words_.size(); ++i)
             if (!ReadWord(i)) return result_;
-        // 3. What each command cannot do without.
+        // What each command cannot do without.
         return Complete();
     }
 
@@ -101,7 +104,7 @@ class Parser {
         return result_;
     }
 
-    ParsedArguments Fail(int entry, const QString& word) {
+    ParsedArguments Fail(Entry entry, const QString& word) {
         result_.ok = false;
         result_.error = text_.GetProgramText(entry);
         if (!word.isEmpty()) result_.error += QLatin1Char(' ') + word;
@@ -109,7 +112,7 @@ class Parser {
         return result_;
     }
 
-    bool Refuse(int entry, const QString& word) {
+    bool Refuse(Entry entry, const QString& word) {
         Fail(entry, word);
         return false;
     }
@@ -124,6 +127,8 @@ class Parser {
             a.command = Command::Decrypt;
         else if (word == QLatin1String("checksum"))
             a.command = Command::Checksum;
+        else if (word == QLatin1String("genkey"))
+            a.command = Command::GenKey;
         else
             return Refuse(Entry::kCliUnknownCommand, word);
         return true;
@@ -205,9 +210,9 @@ ParsedArguments ParseArguments(const QStringList& arguments, const ProgramText& 
 
 QString HelpText(const ProgramText& text) {
     QStringList parts;
-    for (int entry :
-         {Entry::kCliUsage, Entry::kCliHelpEncrypt, Entry::kCliHelpDecrypt, Entry::kCliHelpChecksum,
-          Entry::kCliHelpKey, Entry::kCliHelpExitStatus, Entry::kCliHelpStreams})
+    for (Entry entry : {Entry::kCliUsage, Entry::kCliHelpEncrypt, Entry::kCliHelpDecrypt,
+                        Entry::kCliHelpChecksum, Entry::kCliHelpGenkey, Entry::kCliHelpKey,
+                        Entry::kCliHelpExitStatus, Entry::kCliHelpStreams})
         parts.append(text.GetProgramText(entry));
     return parts.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
 }

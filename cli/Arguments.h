@@ -1,5 +1,5 @@
-// The command line: which command, and the options it was given. Parsing reports the first
-// mistake as a message from the program text, so the user sees the same words everywhere.
+// Arguments: the command line: which command, and the options it was given. Parsing reports the
+// first mistake as a message from the program text, so the user sees the same words everywhere.
 #pragma once
 
 #include <QString>
@@ -7,7 +7,7 @@
 
 class ProgramText;
 
-enum class Command { Help, Encrypt, Decrypt, Checksum };
+enum class Command { Help, Encrypt, Decrypt, Checksum, GenKey };
 
 struct CliArguments {
     Command command = Command::Help;
@@ -20,7 +20,7 @@ struct CliArguments {
     QString input;    // decrypt: IN
     QString folder;   // decrypt: --folder DIR
     bool force = false;
-    QString keyFile; // every command but help: --key-file K
+    QString keyFile; // every command but help: --key-file K (genkey: the file to write)
 };
 
 struct ParsedArguments {

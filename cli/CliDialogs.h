@@ -1,5 +1,5 @@
-// The dialogs of the pipelines on a terminal: every message goes to standard error (title,
-// then text), and every question is answered by the tool's policy, which --help documents.
+// CliDialogs: the dialogs of the pipelines on a terminal: every message goes to standard error
+// (title, then text), and every question is answered by the tool's policy, which --help documents.
 #pragma once
 
 #include "UserDialogs.h"

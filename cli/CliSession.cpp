@@ -47,7 +47,9 @@ CliSession::CliSession(const QString& programFolder, Utilpack& utilpack, const P
       tumbler_(programFolder),
       report_(utilpack, text), services_{utilpack, squeeze_,    digest_, tumbler_, text,
                                          dialogs,  tempFolder_, random_, report_,  0},
-      pipeline_(services_) {}
+      pipeline_(services_) {
+    RemoveStaleTempFolders(utilpack, tempFolder_.baseFolder());
+}
 
 ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key) {
     QString message;

@@ -1,6 +1,6 @@
 #include "Console.h"
 
-#include "FileProc.h"
+#include "PosixIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,25 +13,15 @@ bool WriteText(std::FILE* stream, const QString& text) {
     return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
 }
 
-bool ReadAtMost(int fd, qint64 limit, QByteArray& data, QString& failure) {
-    constexpr qint64 kChunk = 64 * 1024;
-    data.clear();
-    while (data.size() < limit) {
-        const qint64 want = std::min(kChunk, limit - data.size());
-        const qsizetype before = data.size();
-        data.resize(before + want);
-        const ssize_t n = ::read(fd, data.data() + before, std::size_t(want));
-        if (n < 0 && errno == EINTR) {
-            data.resize(before);
-            continue;
-        }
-        if (n < 0) {
-            failure = SystemErrorText(errno);
-            data.clear();
-            return false;
-        }
-        data.resize(before + n);
-        if (n == 0) break;
+IoResult ReadAtMost(int fd, qint64 limit, QByteArray& data) {
+    data.resize(std::max<qint64>(limit, 0));
+    const ssize_t got = outside::ReadFull(fd, data.data(), std::size_t(data.size()));
+    if (got < 0) {
+        const int error = errno;
+        data.fill('\0');
+        data.clear();
+        return IoResult::FromErrno(error);
     }
-    return true;
+    data.truncate(got);
+    return {};
 }

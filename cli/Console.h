@@ -1,6 +1,8 @@
-// Text out to the standard streams and bytes in from a file descriptor, with the system's
+// Console: text out to the standard streams and bytes in from a file descriptor, with the system's
 // reason on failure.
 #pragma once
+
+#include "IoResult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,5 +12,5 @@
 bool WriteText(std::FILE* stream, const QString& text);
 
 // Reads from fd until its end, but no more than limit bytes (so more than limit bytes can be
-// recognised as too many without reading all of them): false with failure set on error.
-bool ReadAtMost(int fd, qint64 limit, QByteArray& data, QString& failure);
+// recognised as too many without reading all of them). On failure data is empty.
+IoResult ReadAtMost(int fd, qint64 limit, QByteArray& data);

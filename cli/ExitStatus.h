@@ -1,5 +1,5 @@
-// The tool's exit statuses: the kind of failure, so that scripts can tell a wrong key from a
-// damaged message or a full disk. --help documents the same list.
+// ExitStatus: the tool's exit statuses: the kind of failure, so that scripts can tell a wrong key
+// from a damaged message or a full disk. --help documents the same list.
 #pragma once
 
 #include "EncDecMsg2.h"
@@ -33,6 +33,8 @@ constexpr ExitStatus ExitStatusOf(Outcome outcome) {
         return ExitStatus::DigestMismatch;
     case Outcome::Output:
         return ExitStatus::Output;
+    case Outcome::Cancelled:
+        return ExitStatus::Declined;
     }
     return ExitStatus::Engine;
 }

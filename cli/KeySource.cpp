@@ -5,10 +5,13 @@
 #include "Console.h"
 #include "FileProc.h"
 #include "Language.h"
+#include "PosixIo.h"
 #include "QuickKey.h"
+#include "SecretBytes.h"
 #include "TextEntries.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <termios.h>
@@ -59,21 +62,26 @@ class HiddenInput {
 };
 
 // Drops the last UTF-8 character of line.
-void EraseLastCharacter(QByteArray& line) {
-    while (!line.isEmpty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
-        line.chop(1);
-    if (!line.isEmpty()) line.chop(1);
+void EraseLastCharacter(SecretBytes& line) {
+    std::size_t size = line.size();
+    while (size > 0 && (line.data()[size - 1] & 0xC0) == 0x80) --size;
+    if (size > 0) --size;
+    line.resize(size);
+}
+
+// The key text in the code page, read in place from the secret bytes without another copy.
+QString KeyTextOf(const SecretBytes& bytes, std::size_t length) {
+    return FromCodePage(QByteArray::fromRawData(bytes.constChars(), qsizetype(length)));
 }
 
 // Reads one line from the terminal byte by byte: Enter ends it, Ctrl-C (or Ctrl-D on an empty
 // line) cancels, Backspace and Ctrl-U edit it.
-Entered ReadHiddenLine(int fd, QByteArray& line, int& error) {
+Entered ReadHiddenLine(int fd, SecretBytes& line, int& error) {
     constexpr char kInterrupt = 0x03, kEndOfFile = 0x04, kBackspace = 0x08, kKill = 0x15,
                    kDelete = 0x7F;
     for (;;) {
         char c = 0;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = outside::ReadSome(fd, &c, 1);
         if (n < 0) {
             error = errno;
             return Entered::Failed;
@@ -90,29 +98,30 @@ Entered ReadHiddenLine(int fd, QByteArray& line, int& error) {
         else if (c == kKill)
             line.clear();
         else if (static_cast<unsigned char>(c) >= 0x20 && line.size() < kLongestKeyLine)
-            line.append(c);
+            line.append(&c, 1);
     }
 }
 
 KeyText FromFile(const QString& path, const ProgramText& text, const CliDialogs& out) {
     KeyText result;
     result.source = text.GetProgramText(Entry::kCliKeyFromFile) + QLatin1Char(' ') + path;
-    QByteArray bytes;
-    QString failure;
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd) failure = SystemErrorText(errno);
-    if (!fd || !ReadAtMost(fd.get(), kLongestKeyLine, bytes, failure)) {
+    SecretBytes bytes;
+    bytes.resize(kLongestKeyLine);
+    const outside::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const ssize_t got = fd ? outside::ReadFull(fd.get(), bytes.data(), bytes.size()) : -1;
+    if (got < 0) {
         out.say(text.GetProgramText(Entry::kCliKeyFileUnreadable) + QLatin1Char(' ') + path +
-                QStringLiteral(":\n") + failure);
+                QStringLiteral(":\n") + SystemErrorText(errno));
         result.status = ExitStatus::Key;
         return result;
     }
+    bytes.resize(std::size_t(got));
     // The first line, without its line break (LF or CR LF).
-    qsizetype end = bytes.indexOf('\n');
-    if (end < 0) end = bytes.size();
-    if (end > 0 && bytes[end - 1] == '\r') --end;
-    result.key = FromCodePage(bytes.left(end));
-    bytes.fill('\0');
+    const auto* begin = bytes.data();
+    const auto* newline = std::find(begin, begin + bytes.size(), '\n');
+    std::size_t end = std::size_t(newline - begin);
+    if (end > 0 && begin[end - 1] == '\r') --end;
+    result.key = KeyTextOf(bytes, end);
     return result;
 }
 
@@ -124,7 +133,7 @@ KeyText FromTerminal(const ProgramText& text, const CliDialogs& out) {
         result.status = ExitStatus::Key;
         return result;
     }
-    QByteArray line;
+    SecretBytes line;
     int error = 0;
     Entered entered = Entered::Failed;
     {
@@ -143,9 +152,8 @@ KeyText FromTerminal(const ProgramText& text, const CliDialogs& out) {
                 SystemErrorText(error));
         result.status = ExitStatus::Key;
     } else {
-        result.key = FromCodePage(line);
+        result.key = KeyTextOf(line, line.size());
     }
-    line.fill('\0');
     return result;
 }
 
@@ -168,7 +176,7 @@ ExitStatus ObtainKey(const QString& keyFile, const ProgramText& text, const CliD
     if (found.status != ExitStatus::Success) return found.status;
     const qsizetype significant = NormaliseKey(found.key).size();
     if (significant < kShortestKey || significant > kLongestKey) {
-        const int unit = significant == 1 ? Entry::kSignificantChar : Entry::kSignificantChars;
+        const Entry unit = significant == 1 ? Entry::kSignificantChar : Entry::kSignificantChars;
         out.say(text.GetProgramText(Entry::kCliKeyRule) + QLatin1Char('\n') +
                 text.GetProgramText(Entry::kCliKeyHas) + QLatin1Char(' ') +
                 QString::number(significant) + QLatin1Char(' ') + text.GetProgramText(unit) +

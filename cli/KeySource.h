@@ -1,4 +1,4 @@
-// The key: from --key-file, else the environment variable SEALPOST_KEY, else a prompt on
+// KeySource: the key: from --key-file, else the environment variable SEALPOST_KEY, else a prompt on
 // the terminal without echo; never from an argument, which others could read in the process
 // list. Whatever the source, the key dialog's rule holds: 16 to 64 significant characters.
 #pragma once

@@ -6,7 +6,6 @@
 #include "Console.h"
 #include "FileProc.h"
 #include "Language.h"
-#include "MainWindowLogic.h"
 #include "TextEntries.h"
 
 #include <QFile>
@@ -16,9 +15,10 @@
 
 namespace {
 
-// Every character of the textbox takes at most 3 bytes in UTF-8 and 1 in Windows-1252, so
-// more bytes than this are too many characters; reading stops one byte after it.
-constexpr qint64 kMostTextBytes = 3 * MaxTextboxChars;
+// How much is read of a message text at most. The text's own limit is applied by the
+// encryption after the blanks at both ends are dropped; this only keeps an endless input
+// (a device, a runaway pipe) out of memory.
+constexpr qint64 kMostTextBytes = 16 * 1024 * 1024;
 
 struct Source {
     QString name;  // how a message names it: the path, or which argument
@@ -26,10 +26,10 @@ struct Source {
 };
 
 bool ReadBytes(int fd, const Source& source, const CliDialogs& out, QByteArray& bytes) {
-    QString failure;
-    if (fd >= 0 && ReadAtMost(fd, kMostTextBytes + 1, bytes, failure)) return true;
-    if (fd < 0) failure = SystemErrorText(errno);
-    out.say(source.error + failure);
+    const IoResult read =
+        fd >= 0 ? ReadAtMost(fd, kMostTextBytes + 1, bytes) : IoResult::FromErrno(errno);
+    if (read) return true;
+    out.say(source.error + read.text());
     return false;
 }
 
@@ -46,7 +46,7 @@ ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& tex
         source = {arguments.textFile, text.GetProgramText(Entry::kCliTextFileUnreadable) +
                                           QLatin1Char(' ') + arguments.textFile +
                                           QStringLiteral(":\n")};
-        const FileDescriptor fd(
+        const outside::UniqueFd fd(
             ::open(QFile::encodeName(arguments.textFile).constData(), O_RDONLY | O_CLOEXEC));
         if (!ReadBytes(fd.get(), source, out, bytes)) return ExitStatus::Input;
         message = FromCodePage(bytes);
@@ -57,9 +57,8 @@ ExitStatus ReadMessageText(const CliArguments& arguments, const ProgramText& tex
         if (!ReadBytes(STDIN_FILENO, source, out, bytes)) return ExitStatus::Input;
         message = FromCodePage(bytes);
     }
-    // The receiver's textbox must be able to hold all of it.
-    if (bytes.size() > kMostTextBytes || message.size() > MaxTextboxChars) {
-        TooLargeErrMsg(out, text, source.name, SizeLimit::Textbox);
+    if (bytes.size() > kMostTextBytes) {
+        out.say(source.name + QLatin1Char('\n') + text.GetProgramText(Entry::kTextTooLong));
         return ExitStatus::Input;
     }
     return ExitStatus::Success;

@@ -1,4 +1,5 @@
-// The message text of the encrypt command: --text, --text-file, or all of standard input.
+// TextSource: the message text of the encrypt command: --text, --text-file, or all of standard
+// input.
 #pragma once
 
 #include "ExitStatus.h"

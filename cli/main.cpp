@@ -6,6 +6,7 @@
 #include "CliSession.h"
 #include "Console.h"
 #include "ExitStatus.h"
+#include "GenKey.h"
 #include "KeySource.h"
 #include "Language.h"
 #include "outside/Utilpack.h"
@@ -31,6 +32,8 @@ ExitStatus Run(const ParsedArguments& parsed, const QString& programFolder, Util
                const ProgramText& text, CliDialogs& dialogs) {
     const CliArguments& arguments = parsed.arguments;
     if (arguments.command == Command::Help) return ShowHelp(parsed, text);
+    if (arguments.command == Command::GenKey)
+        return GenerateKeyCommand(arguments.keyFile, text, dialogs);
 
     QString key;
     if (const ExitStatus found = ObtainKey(arguments.keyFile, text, dialogs, key);
@@ -68,18 +71,18 @@ int main(int argc, char** argv) {
     ProgramText text(utilpack);
     CliDialogs dialogs(text);
 
-    // 1. The program text: every message below comes from it.
+    // The program text: every message below comes from it.
     if (!text.LoadProgramText(programFolder, QStringLiteral("slp.dat"), dialogs))
         return int(ExitStatus::Engine);
     text.SetLanguageIndex(ProgramText::kEnglish);
 
-    // 2. The command line.
+    // The command line.
     const ParsedArguments parsed = ParseArguments(QCoreApplication::arguments().mid(1), text);
     if (!parsed.ok) {
         dialogs.say(parsed.error);
         return int(ExitStatus::Usage);
     }
 
-    // 3. The command, and its outcome as the exit status.
+    // The command, and its outcome as the exit status.
     return int(Run(parsed, programFolder, utilpack, text, dialogs));
 }

@@ -18,7 +18,9 @@ function(sealpost_c_library)
     list(JOIN ARG_EXPORTS "; " globals)
     file(WRITE "${script}" "{\n  global: ${globals};\n  local: *;\n};\n")
     add_library(${ARG_NAME} SHARED ${ARG_SOURCES})
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LINK})
+    # sealpost_outside_common holds the one export macro (which the C headers include) and the
+    # low-level helpers.
+    target_link_libraries(${ARG_NAME} PUBLIC sealpost_outside_common PRIVATE ${ARG_LINK})
     target_link_options(${ARG_NAME} PRIVATE "LINKER:--version-script=${script}")
     if(NOT SEALPOST_SANITIZE_RUNTIME)
         # Every symbol resolved at link time; sanitizer runtimes are resolved at load time.

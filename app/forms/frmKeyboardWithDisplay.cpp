@@ -1,7 +1,9 @@
 #include "frmKeyboardWithDisplay.h"
 
 #include "CRC.h"
+#include "FileProc.h"
 #include "FormGeometry.h"
+#include "KeyStrength.h"
 #include "Language.h"
 #include "QuickKey.h"
 #include "TextEntries.h"
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <cerrno>
 
 namespace {
 
@@ -20,13 +23,17 @@ struct Place {
 };
 constexpr Place kEnterTheKey{240, 150, 8400, 330};
 constexpr Place kKeyField{240, 540, 8400, 420};
-constexpr Place kChecksum{240, 1080, 5000, 330};
-constexpr Place kUseThisKey{240, 1560, 5240, 390};
-constexpr Place kYes{5660, 1560, 1400, 390};
-constexpr Place kNo{7240, 1560, 1400, 390};
+constexpr Place kChecksum{240, 1080, 3300, 330};
+constexpr Place kStrength{3600, 1080, 3500, 330};
+constexpr Place kGenerate{7240, 1050, 1400, 390};
+constexpr Place kWeakKey{240, 1500, 8400, 330};
+constexpr Place kUseThisKey{240, 1980, 5240, 390};
+constexpr Place kYes{5660, 1980, 1400, 390};
+constexpr Place kNo{7240, 1980, 1400, 390};
 constexpr int kClientWidth = 8880;
 constexpr int kBelowYes = 330;
 constexpr double kKeyFontPoints = 10;
+const QColor kWarningColour(0xB0, 0x00, 0x00);
 
 QColor ColourOf(quint32 rgb) {
     return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
@@ -47,6 +54,12 @@ frmKeyboardWithDisplay::frmKeyboardWithDisplay(const ProgramText& text, UserDial
     lblChecksumIs = new QLabel(this);
     NameControl(*lblChecksumIs, QStringLiteral("lblChecksumIs"),
                 QStringLiteral("Key checksum or count"));
+    lblKeyStrength = new QLabel(this);
+    NameControl(*lblKeyStrength, QStringLiteral("lblKeyStrength"), QStringLiteral("Key strength"));
+    lblWeakKey = new QLabel(this);
+    NameControl(*lblWeakKey, QStringLiteral("lblWeakKey"), QStringLiteral("Weak key warning"));
+    cmdGenerate = new QPushButton(this);
+    NameControl(*cmdGenerate, QStringLiteral("cmdGenerate"), QStringLiteral("Generate a key"));
     lblUseThisKey = new QLabel(this);
     NameControl(*lblUseThisKey, QStringLiteral("lblUseThisKey"), QStringLiteral("Use this key?"));
     lblUseThisKey->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -56,12 +69,14 @@ frmKeyboardWithDisplay::frmKeyboardWithDisplay(const ProgramText& text, UserDial
     NameControl(*cmdNo, QStringLiteral("cmdNo"), QStringLiteral("Do not use this key"));
     cmdCancel = new QPushButton(this);
     NameControl(*cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("Close"));
-    for (QPushButton* button : {cmdYes, cmdNo, cmdCancel}) button->setAutoDefault(false);
+    for (QPushButton* button : {cmdYes, cmdNo, cmdCancel, cmdGenerate})
+        button->setAutoDefault(false);
 
     connect(txbKey, &QLineEdit::textChanged, this, &frmKeyboardWithDisplay::txbKey_Change);
     connect(cmdYes, &QPushButton::clicked, this, &frmKeyboardWithDisplay::cmdYes_Click);
     connect(cmdNo, &QPushButton::clicked, this, &frmKeyboardWithDisplay::cmdNo_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmKeyboardWithDisplay::cmdCancel_Click);
+    connect(cmdGenerate, &QPushButton::clicked, this, &frmKeyboardWithDisplay::cmdGenerate_Click);
 
     SetLanguageDependentCaptions();
     Form_Activate();
@@ -72,6 +87,9 @@ void frmKeyboardWithDisplay::SetLanguageDependentCaptions() {
     cmdYes->setText(text_.GetProgramText(Entry::kKeyDialogYes));
     cmdNo->setText(text_.GetProgramText(Entry::kKeyDialogNo));
     cmdCancel->setText(QStringLiteral("Close"));
+    cmdGenerate->setText(text_.GetProgramText(Entry::kGenerateKey));
+    cmdGenerate->setToolTip(text_.GetProgramText(Entry::kGenerateKeyTip));
+    lblWeakKey->setText(text_.GetProgramText(Entry::kWeakKey));
 }
 
 QString frmKeyboardWithDisplay::keyText() const {
@@ -89,6 +107,10 @@ void frmKeyboardWithDisplay::Form_Activate() {
     colours.setColor(QPalette::Text, ColourOf(lngForeColor));
     colours.setColor(QPalette::Base, ColourOf(lngBackColor));
     txbKey->setPalette(colours);
+    // Set at each showing: the main window gives every label it holds its own colour.
+    QPalette warning = lblWeakKey->palette();
+    warning.setColor(QPalette::WindowText, kWarningColour);
+    lblWeakKey->setPalette(warning);
 
     const auto place = [this](QWidget& control, const Place& p) {
         control.setGeometry(TwipsRect(*this, p.left, p.top, p.width, p.height));
@@ -96,6 +118,9 @@ void frmKeyboardWithDisplay::Form_Activate() {
     place(*lblEntertheKey, kEnterTheKey);
     place(*txbKey, kKeyField);
     place(*lblChecksumIs, kChecksum);
+    place(*lblKeyStrength, kStrength);
+    place(*cmdGenerate, kGenerate);
+    place(*lblWeakKey, kWeakKey);
     place(*lblUseThisKey, kUseThisKey);
     place(*cmdYes, kYes);
     place(*cmdNo, kNo);
@@ -107,6 +132,7 @@ void frmKeyboardWithDisplay::Form_Activate() {
 
     txbKey->setMaxLength(intMaxKeyLength);
     txbKey->end(false);
+    generatedKey_.clear();
     txbKey_Change();
     blnUseThisKey = false;
     txbKey->setFocus();
@@ -133,6 +159,29 @@ void frmKeyboardWithDisplay::txbKey_Change() {
     }
     lblEntertheKey->setText(text_.GetProgramText(Entry::kEnterTheKey));
     if (valid) lblChecksumIs->raise();
+    ShowKeyStrength(valid);
+}
+
+void frmKeyboardWithDisplay::ShowKeyStrength(bool valid) {
+    lblKeyStrength->setVisible(valid);
+    lblWeakKey->setVisible(false);
+    if (!valid) return;
+    const KeyStrength strength = KeyStrengthOf(txbKey->text(), generatedKey_);
+    lblKeyStrength->setText(KeyStrengthText(text_, strength.bits));
+    lblWeakKey->setVisible(strength.weak);
+}
+
+void frmKeyboardWithDisplay::cmdGenerate_Click() {
+    const std::optional<QString> key = GenerateKey();
+    if (!key) {
+        dialogs_.showMessage(
+            {text_.GetProgramText(Entry::kNoRandomKey) + QLatin1Char('\n') + SystemErrorText(errno),
+             windowTitle(), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
+        return;
+    }
+    generatedKey_ = *key;
+    txbKey->setText(generatedKey_);
+    txbKey->setFocus();
 }
 
 void frmKeyboardWithDisplay::cmdYes_Click() {

@@ -1,5 +1,6 @@
-// The key dialog: the user types the key, sees how many significant characters it has and,
-// once their number is allowed, its checksum, and confirms it with Yes. The main window reads
+// The key dialog: the user types the key or has one generated, sees how many significant
+// characters it has and, once their number is allowed, its checksum and strength, and confirms
+// it with Yes. The main window reads
 // blnUseThisKey and the key field after the modal dialog returns.
 #pragma once
 
@@ -29,6 +30,9 @@ class frmKeyboardWithDisplay : public QDialog {
     void cmdYes_Click();
     void cmdNo_Click();
     void cmdCancel_Click();
+    // Fills the key field with a new random key; the field then shows its count, checksum
+    // and strength as for a typed key. A failing random source is reported instead.
+    void cmdGenerate_Click();
 
     bool blnUseThisKey = false;
     int intKeyChecksum = 0;
@@ -42,6 +46,9 @@ class frmKeyboardWithDisplay : public QDialog {
     QLabel* lblEntertheKey = nullptr;
     QLabel* lblUseThisKey = nullptr;
     QLabel* lblChecksumIs = nullptr;
+    QLabel* lblKeyStrength = nullptr; // beside the checksum: the key's strength in bits
+    QLabel* lblWeakKey = nullptr;     // a warning under a typed key below kWeakKeyBits
+    QPushButton* cmdGenerate = nullptr;
     QPushButton* cmdYes = nullptr;
     QPushButton* cmdNo = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -58,6 +65,9 @@ class frmKeyboardWithDisplay : public QDialog {
   private:
     void Form_Activate();
 
+    void ShowKeyStrength(bool valid);
+
     const ProgramText& text_;
     UserDialogs& dialogs_;
+    QString generatedKey_; // the last key Generate put into the field, until the next showing
 };

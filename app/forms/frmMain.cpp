@@ -14,12 +14,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -218,6 +220,10 @@ void frmMain::BuildControls() {
     textButtons->addStretch();
     // The randomness view belongs to encryption: its frame is shown in encrypt mode only.
     encryptFrame = Make<QFrame>(this, QStringLiteral("encryptFrame"), tr("Randomness"));
+    // Its place stays when it is hidden, so the window keeps its shape in both modes.
+    QSizePolicy keepPlace = encryptFrame->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    encryptFrame->setSizePolicy(keepPlace);
     auto* encryptOnly = new QVBoxLayout(encryptFrame);
     encryptOnly->setContentsMargins(0, 0, 0, 0);
     cmdViewCiphertext = Make<QPushButton>(encryptFrame, QStringLiteral("cmdViewCiphertext"));
@@ -239,13 +245,12 @@ void frmMain::BuildControls() {
     outer->addLayout(status);
 
     // The two file rows; row 1 sits in a frame of its own, where in decrypt mode the label of
-    // the appended file takes the button's place.
+    // the appended file stands in front of the row.
     auto* rows = new QGridLayout;
     rows->setColumnStretch(1, 1);
     Frame1 = Make<QFrame>(this, QStringLiteral("Frame1"), tr("Second file row"));
     auto* row1 = new QGridLayout(Frame1);
     row1->setContentsMargins(0, 0, 0, 0);
-    row1->setColumnStretch(1, 1);
     for (int i : {0, 1}) {
         const auto row = std::size_t(i);
         QWidget* parent = i == 0 ? static_cast<QWidget*>(this) : Frame1;
@@ -263,10 +268,12 @@ void frmMain::BuildControls() {
     lblAppendedFile = Make<QLabel>(Frame1, QStringLiteral("lblAppendedFile"));
     lblAppendedFile->setAutoFillBackground(true);
     lblAppendedFile->setText(QStringLiteral("Appended file:"));
-    row1->addWidget(cmdSpecifyFile[1], 0, 0);
+    row1->setColumnStretch(1, 0);
+    row1->setColumnStretch(2, 1);
     row1->addWidget(lblAppendedFile, 0, 0);
-    row1->addWidget(txbFile[1], 0, 1);
-    row1->addWidget(cmdClearFile[1], 0, 2);
+    row1->addWidget(cmdSpecifyFile[1], 0, 1);
+    row1->addWidget(txbFile[1], 0, 2);
+    row1->addWidget(cmdClearFile[1], 0, 3);
     rows->addWidget(Frame1, 1, 0, 1, 3);
     outer->addLayout(rows);
 
@@ -287,6 +294,16 @@ void frmMain::BuildControls() {
     actions->addWidget(cmdHelp);
     actions->addWidget(cmdQuit);
     outer->addLayout(actions);
+
+    // Files can be dropped on the file rows and the textbox.
+    for (QWidget* place :
+         {static_cast<QWidget*>(txbFile[0]), static_cast<QWidget*>(cmdSpecifyFile[0]),
+          static_cast<QWidget*>(txbFile[1]), static_cast<QWidget*>(cmdSpecifyFile[1]),
+          static_cast<QWidget*>(lblAppendedFile), static_cast<QWidget*>(Frame1),
+          static_cast<QWidget*>(txbText), txbText->viewport()}) {
+        place->setAcceptDrops(true);
+        place->installEventFilter(this);
+    }
 
     connect(optEncrypt, &QRadioButton::clicked, this, &frmMain::optEncrypt_Click);
     connect(optDecrypt, &QRadioButton::clicked, this, &frmMain::optDecrypt_Click);
@@ -358,10 +375,6 @@ void frmMain::ShowModel() {
     for (const Binding& binding : bindings_) ShowControl(*binding.control, *binding.widget);
     optEncrypt->setChecked(model_.blnEncrypt);
     optDecrypt->setChecked(!model_.blnEncrypt);
-    if (model_.appendedFileLabelInFront)
-        lblAppendedFile->raise();
-    else
-        cmdSpecifyFile[1]->raise();
 
     const KeyBoxStyle& style = model_.quickKeyStyle;
     QFont keyFont = txbQuickKey->font();
@@ -535,6 +548,66 @@ void frmMain::cmdQuit_Click() {
     close();
 }
 
+void frmMain::OpenReceivedFile(const QString& path) {
+    logic_->OpenReceivedFile(path);
+    ShowModel();
+}
+
+frmMain::DropPlace frmMain::DropPlaceOf(const QObject* widget) const {
+    if (widget == txbFile[0] || widget == cmdSpecifyFile[0]) return DropPlace::FileRow0;
+    if (widget == txbFile[1] || widget == cmdSpecifyFile[1] || widget == lblAppendedFile ||
+        widget == Frame1)
+        return DropPlace::FileRow1;
+    if (widget == txbText || widget == txbText->viewport()) return DropPlace::Textbox;
+    return DropPlace::None;
+}
+
+bool frmMain::AcceptsDrop(DropPlace place) const {
+    if (running_) return false;
+    switch (place) {
+    case DropPlace::FileRow0:
+        return logic_->AcceptsDropOnFileRow(0);
+    case DropPlace::FileRow1:
+        return logic_->AcceptsDropOnFileRow(1);
+    case DropPlace::Textbox:
+        return logic_->AcceptsDropOnTextbox();
+    case DropPlace::None:
+        break;
+    }
+    return false;
+}
+
+bool frmMain::FilterDrag(const QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    const DropPlace place = DropPlaceOf(watched);
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (place == DropPlace::None || drag->mimeData() == nullptr || !drag->mimeData()->hasUrls())
+        return false;
+    if (!AcceptsDrop(place)) {
+        drag->ignore();
+        return true;
+    }
+    drag->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        // Handled once the drop has finished, so that a message about it does not hold up
+        // the program the files were dragged from.
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        QMetaObject::invokeMethod(
+            this,
+            [this, place, urls] {
+                if (!AcceptsDrop(place)) return;
+                if (place == DropPlace::Textbox)
+                    logic_->DropOnTextbox(urls);
+                else
+                    logic_->DropOnFileRow(place == DropPlace::FileRow0 ? 0 : 1, urls);
+                ShowModel();
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     // Closing the window in any way ends the program, without a question.
     Clock->stop();
@@ -546,6 +619,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (FilterDrag(watched, event)) return true;
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == txbQuickKey) txbQuickKey_Click();
         for (int i : {0, 1})

@@ -96,6 +96,9 @@ class frmMain : public QWidget {
     void lblClipboard_Click();
     void cmdQuit_Click();
 
+    // Started with a received file: decrypt mode with the file as the input file.
+    void OpenReceivedFile(const QString& path);
+
     // The controls, named as the program names them.
     QRadioButton* optEncrypt = nullptr;
     QRadioButton* optDecrypt = nullptr;
@@ -129,6 +132,15 @@ class frmMain : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Where a drag over the window would leave its files.
+    enum class DropPlace { None, FileRow0, FileRow1, Textbox };
+    DropPlace DropPlaceOf(const QObject* widget) const;
+    bool AcceptsDrop(DropPlace place) const;
+    // A drag of files or addresses over a drop place: accepted where the place takes drops
+    // in the current mode, the drop handed to the logic. False for anything else, which the
+    // widget handles as usual (text dragged into the textbox).
+    bool FilterDrag(const QObject* watched, QEvent* event);
+
     // A model control and the widget that shows it.
     struct Binding {
         Control* control;

@@ -33,33 +33,6 @@ constexpr int kButtonGap = 100;
 constexpr int kButtonWidth = 2220;
 constexpr int kButtonHeight = 330;
 
-// The whole file's bytes; on failure the error number (0: the file is empty).
-struct FileBytes {
-    QByteArray bytes;
-    int error = 0;
-};
-
-FileBytes ReadWholeFile(const QString& path) {
-    FileBytes result;
-    const FileDescriptor file = OpenRegularFile(path);
-    if (!file) {
-        result.error = errno;
-        return result;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            result.error = errno;
-            result.bytes.clear();
-            return result;
-        }
-        if (n == 0) return result;
-        result.bytes.append(buffer, n);
-    }
-}
-
 } // namespace
 
 frmView::frmView(UserDialogs& dialogs, QWidget* parent)
@@ -94,18 +67,17 @@ void frmView::Form_Activate() {
     txbText1->setReadOnly(true);
     Form_Resize();
 
-    const FileBytes file = ReadWholeFile(strFilename);
-    if (file.error != 0) {
-        ReportError(
-            QStringLiteral("Error %1.  %2").arg(file.error).arg(SystemErrorText(file.error)),
-            QStringLiteral("Error reading file"));
+    QByteArray bytes;
+    if (const IoResult read = ReadFileToString(strFilename, bytes); !read) {
+        ReportError(QStringLiteral("Error %1.  %2").arg(read.errorNumber()).arg(read.text()),
+                    QStringLiteral("Error reading file"));
         return;
     }
-    if (file.bytes.isEmpty()) {
+    if (bytes.isEmpty()) {
         ReportError(QStringLiteral("File is empty!"), QStringLiteral("Error"));
         return;
     }
-    txbText1->setPlainText(ShownText(FromCodePage(file.bytes)));
+    txbText1->setPlainText(ShownText(FromCodePage(bytes)));
     txbText1->moveCursor(QTextCursor::Start);
     txbText1->ensureCursorVisible();
 }

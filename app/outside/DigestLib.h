@@ -1,4 +1,4 @@
-// Binding of libdigestlib.so: MD5 with a context record owned by the caller.
+// DigestLib: binding of libdigestlib.so: MD5 with a context record owned by the caller.
 #pragma once
 
 #include "SharedLibrary.h"
@@ -19,9 +19,9 @@ class DigestLib {
     QByteArray md5(const QByteArray& data);
 
   private:
-    using InitFn = int32_t(MD5Context2*);
-    using UpdateFn = void(MD5Context2*, const void*, int32_t);
-    using FinalFn = void(unsigned char*, MD5Context2*);
+    using InitFn = decltype(::MD5Init2);
+    using UpdateFn = decltype(::MD5Update2);
+    using FinalFn = decltype(::MD5Final2);
 
     SharedLibrary lib_;
     InitFn* init_ = nullptr;

@@ -1,5 +1,5 @@
-// A shared library in the program's folder, loaded by name at the first call of one of its
-// functions. A missing library or function raises OutsideLibraryError with a message that
+// SharedLibrary: A shared library in the program's folder, loaded by name at the first call of one
+// of its functions. A missing library or function raises OutsideLibraryError with a message that
 // names the file and the reason, so the caller can show it instead of crashing.
 #pragma once
 

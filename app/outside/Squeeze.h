@@ -1,7 +1,8 @@
-// Binding of libsqueeze.so: file compression.
+// Squeeze: binding of libsqueeze.so: file compression.
 #pragma once
 
 #include "SharedLibrary.h"
+#include "squeeze.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,9 +17,9 @@ class Squeeze {
     void dalb();
 
   private:
-    using AlbFn = int32_t();
-    using FileFn = int32_t(const char*, const char*, int32_t);
-    using DalbFn = void();
+    using AlbFn = decltype(::alb);
+    using FileFn = decltype(::cf);
+    using DalbFn = decltype(::dalb);
 
     SharedLibrary lib_;
     AlbFn* alb_ = nullptr;

@@ -15,12 +15,12 @@ void Tumbler::deallocate_buffers() {
     lib_.function(deallocate_, "deallocate_buffers")();
 }
 
-int Tumbler::operation_initialization(const QByteArray& key, int direction, int seedValue,
+int Tumbler::operation_initialization(const SecretBytes& key, int direction, int seedValue,
                                       int dummy) {
     // The engine reads 64 bytes whatever it is given: a shorter key would be read past its end.
     if (key.size() != 64) throw std::invalid_argument("The engine key must be exactly 64 bytes.");
-    return lib_.function(initialize_, "operation_initialization")(key.constData(), direction,
-                                                                  seedValue, dummy);
+    return lib_.function(initialize_, "operation_initialization")(key.data(), direction, seedValue,
+                                                                  dummy);
 }
 
 int Tumbler::encrypt_file(const QString& input, const QString& output) {

@@ -1,7 +1,9 @@
-// Binding of libtumbler.so, the cipher engine.
+// Tumbler: binding of libtumbler.so, the cipher engine.
 #pragma once
 
+#include "SecretBytes.h"
 #include "SharedLibrary.h"
+#include "tumbler.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,18 +16,18 @@ class Tumbler {
     int allocate_buffers();
     void deallocate_buffers();
     // key: exactly 64 bytes (std::invalid_argument otherwise: the engine reads 64).
-    int operation_initialization(const QByteArray& key, int direction, int seedValue, int dummy);
+    int operation_initialization(const SecretBytes& key, int direction, int seedValue, int dummy);
     int encrypt_file(const QString& input, const QString& output);
     int decrypt_file(const QString& input, const QString& output);
     // 1 when the bytes are an acceptable text key (see tumbler.h).
     int key_is_text(const QByteArray& bytes);
 
   private:
-    using AllocateFn = int32_t();
-    using DeallocateFn = void();
-    using InitializeFn = int32_t(const void*, int32_t, int32_t, int32_t);
-    using FileFn = int32_t(const char*, const char*);
-    using KeyIsTextFn = int32_t(const void*, int32_t);
+    using AllocateFn = decltype(::allocate_buffers);
+    using DeallocateFn = decltype(::deallocate_buffers);
+    using InitializeFn = decltype(::operation_initialization);
+    using FileFn = decltype(::encrypt_file);
+    using KeyIsTextFn = decltype(::key_is_text);
 
     SharedLibrary lib_;
     AllocateFn* allocate_ = nullptr;

@@ -1,7 +1,8 @@
-// Binding of libutilpack.so: program text, secure overwrite, creatable names, randomness.
+// Utilpack: binding of libutilpack.so: program text, secure overwrite, creatable names, randomness.
 #pragma once
 
 #include "SharedLibrary.h"
+#include "utilpack.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,11 +24,11 @@ class Utilpack {
     double randomness_measure(const QByteArray& data, int parameter);
 
   private:
-    using LtFn = int32_t(const char*, int32_t);
-    using GtFn = int32_t(int32_t, int32_t, char*, int32_t, int32_t);
-    using OverwriteFn = int32_t(const char*, int32_t, int32_t, int32_t);
-    using CreatableFn = int32_t(const char*);
-    using MeasureFn = double(const unsigned char*, int32_t, int32_t);
+    using LtFn = decltype(::lt);
+    using GtFn = decltype(::gt);
+    using OverwriteFn = decltype(::overwrite_file);
+    using CreatableFn = decltype(::new_file_creatable);
+    using MeasureFn = decltype(::randomness_measure);
 
     SharedLibrary lib_;
     LtFn* lt_ = nullptr;

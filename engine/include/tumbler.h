@@ -11,6 +11,13 @@
  *     encrypt_file(in, out)  or  decrypt_file(in, out)
  *     deallocate_buffers()
  *
+ * Conventions. The engine owns its buffers and its one state; the caller owns the key bytes
+ * and the path strings, which the engine reads during the call only (the key is copied) and
+ * never keeps. A NULL key makes operation_initialization do nothing; a NULL input path gives
+ * TUMBLER_ERR_INPUT_MISSING and a NULL output path TUMBLER_ERR_OUTPUT_OPEN; key_is_text takes
+ * NULL only with length 0. allocate_buffers and key_is_text answer 1 or 0; the file functions
+ * return 0 or one of the negative codes below; nothing else is ever returned.
+ *
  * A file function called without allocated buffers returns TUMBLER_ERR_NOT_ALLOCATED.
  * Ciphertext is byte-identical with every other implementation of the Tumbler cipher:
  * the same key, input and seed_value give the same file.
@@ -48,16 +55,12 @@
 #ifndef TUMBLER_H
 #define TUMBLER_H
 
+#include "sealpost_export.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#if defined(__GNUC__)
-#define TUMBLER_API __attribute__((visibility("default")))
-#else
-#define TUMBLER_API
 #endif
 
 enum {
@@ -80,29 +83,30 @@ enum {
 
 /* Obtains the engine's zero-filled block buffers and dictionary tables.
  * Returns 1 on success, 0 when memory ran out (nothing is left allocated). */
-TUMBLER_API int32_t allocate_buffers(void);
+SEALPOST_EXPORT int32_t allocate_buffers(void);
 
-/* Zeroes and releases what allocate_buffers obtained; does nothing when nothing is allocated.
- * The key copy and the generator states are not cleared. */
-TUMBLER_API void deallocate_buffers(void);
+/* Zeroes and releases what allocate_buffers obtained, and zeroes the engine's copy of the key
+ * and the generator states (operation_initialization seeds them afresh before every
+ * operation). Calling it again, or without allocated buffers, is harmless. */
+SEALPOST_EXPORT void deallocate_buffers(void);
 
 /* Seeds the generators from the 64 bytes at key. direction (1 encrypt, 0 decrypt) is stored
  * and never read; seed_value (callers pass a file length) varies only the random filler;
  * dummy nonzero makes encrypt_file write decoy blocks that decrypt_file refuses with -100.
  * Returns a value of no meaning. Call it before every file operation. */
-TUMBLER_API int32_t operation_initialization(const void* key, int32_t direction, int32_t seed_value,
-                                             int32_t dummy);
+SEALPOST_EXPORT int32_t operation_initialization(const void* key, int32_t direction,
+                                                 int32_t seed_value, int32_t dummy);
 
 /* Encrypts input_path into output_path (created or truncated). Returns 0 or a code above. */
-TUMBLER_API int32_t encrypt_file(const char* input_path, const char* output_path);
+SEALPOST_EXPORT int32_t encrypt_file(const char* input_path, const char* output_path);
 
 /* Decrypts input_path into output_path (created or truncated). Returns 0 or a code above. */
-TUMBLER_API int32_t decrypt_file(const char* input_path, const char* output_path);
+SEALPOST_EXPORT int32_t decrypt_file(const char* input_path, const char* output_path);
 
 /* Returns 1 when the length bytes at bytes are an acceptable text key: printable 8-bit text
  * (32..168) on at most four lines joined by CR LF (a lone CR may end it), optionally followed
  * by zero padding; otherwise 0. A length of 0 gives 1. */
-TUMBLER_API int32_t key_is_text(const void* bytes, int32_t length);
+SEALPOST_EXPORT int32_t key_is_text(const void* bytes, int32_t length);
 
 #ifdef __cplusplus
 }

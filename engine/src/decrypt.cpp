@@ -3,6 +3,7 @@
 #include "draws.h"
 #include "engine.h"
 #include "fileio.h"
+#include "tumbler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +57,8 @@ bool discard_partial_output(OutputFile& out) {
 
 std::int32_t abort_with(InputFile& in, OutputFile& out, std::int32_t code) {
     in.close();
-    return discard_partial_output(out) ? code + 10 : code;
+    // Each kept-output code lies 10 below the code of the same failure with the output deleted.
+    return discard_partial_output(out) ? code + (TUMBLER_ERR_READ - TUMBLER_ERR_READ_KEPT) : code;
 }
 
 // Undoes seal_block; false when the block's compressed stream does not expand (a bad block),
@@ -115,7 +117,7 @@ void write_bad_block(OutputFile& out, const EngineState& s, int count) {
 
 std::int32_t decrypt_file(const char* input_path, const char* output_path) {
     EngineState& s = state();
-    if (!s.allocated) return kNotAllocated;
+    if (!s.allocated) return TUMBLER_ERR_NOT_ALLOCATED;
     InputFile in;
     OutputFile out;
     if (const std::int32_t opened = open_files(in, input_path, out, output_path); opened != 0)
@@ -139,7 +141,7 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
 
         const std::uint8_t b1 = g.B();
         if (in.read(prefix, (b1 & 0x7Fu) + 256u, kBufferSize) < 0)
-            return abort_with(in, out, kReadErrorKept);
+            return abort_with(in, out, TUMBLER_ERR_READ_KEPT);
         const std::uint8_t a1 = g.A(), b2 = g.B(), a2 = g.A();
         const std::uint8_t h0 = prefix[a2 & 0x7F] ^ g.B();
         const std::uint8_t a3 = g.A();
@@ -150,17 +152,17 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
         if (stored == kDummyMarker) {
             in.close();
             discard_partial_output(out);
-            return kDummyFile;
+            return TUMBLER_ERR_DUMMY;
         }
-        if (stored > kMaxStoredLength) return abort_with(in, out, kBadLengthKept);
+        if (stored > kMaxStoredLength) return abort_with(in, out, TUMBLER_ERR_BAD_LENGTH_KEPT);
 
         // A short read is not reported: the block is decoded from what the buffer holds.
         s.n = stored;
-        if (in.read(data, s.n, kBufferSize) < 0) return abort_with(in, out, kReadErrorKept);
+        if (in.read(data, s.n, kBufferSize) < 0) return abort_with(in, out, TUMBLER_ERR_READ_KEPT);
 
         if (unseal_block(s)) {
             if (out.write(data, s.n) != 0 || !out.sync())
-                return abort_with(in, out, kWriteErrorKept);
+                return abort_with(in, out, TUMBLER_ERR_WRITE_KEPT);
         } else {
             ++bad_blocks;
             write_bad_block(out, s, bad_blocks);
@@ -171,7 +173,7 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
     }
     in.close();
     out.close();
-    return bad_blocks == 0 ? kOk : -20 - bad_blocks;
+    return bad_blocks == 0 ? TUMBLER_OK : TUMBLER_ERR_BAD_BLOCKS_1 + 1 - bad_blocks;
 }
 
 } // namespace tumbler

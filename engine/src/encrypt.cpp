@@ -4,6 +4,7 @@
 #include "draws.h"
 #include "engine.h"
 #include "fileio.h"
+#include "tumbler.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,7 +63,7 @@ std::int32_t fail(InputFile& in, OutputFile& out, std::int32_t code) {
 
 std::int32_t encrypt_file(const char* input_path, const char* output_path) {
     EngineState& s = state();
-    if (!s.allocated) return kNotAllocated;
+    if (!s.allocated) return TUMBLER_ERR_NOT_ALLOCATED;
     InputFile in;
     OutputFile out;
     if (const std::int32_t opened = open_files(in, input_path, out, output_path); opened != 0)
@@ -79,7 +80,7 @@ std::int32_t encrypt_file(const char* input_path, const char* output_path) {
         for (int i = 0; i < 8; ++i) requested += g.B();
 
         const long got = in.read(s.main_buffer.get(), requested, kBufferSize);
-        if (got < 0) return fail(in, out, kReadError);
+        if (got < 0) return fail(in, out, TUMBLER_ERR_READ);
         if (got == 0) break; // the input shrank after the end test
         s.n = std::uint32_t(got);
 
@@ -106,12 +107,12 @@ std::int32_t encrypt_file(const char* input_path, const char* output_path) {
         prefix[128 + (a3 & 0x7F)] = h1 ^ b4;
 
         if (const int error = out.write2(prefix, prefix_length, s.main_buffer.get(), s.n))
-            return fail(in, out, error == ENOSPC ? kDeviceFull : kWriteError);
-        if (!out.sync()) return fail(in, out, kWriteError);
+            return fail(in, out, error == ENOSPC ? TUMBLER_ERR_DEVICE_FULL : TUMBLER_ERR_WRITE);
+        if (!out.sync()) return fail(in, out, TUMBLER_ERR_WRITE);
     }
     in.close();
     out.close();
-    return kOk;
+    return TUMBLER_OK;
 }
 
 } // namespace tumbler

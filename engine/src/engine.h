@@ -1,4 +1,4 @@
-// Internal interface of the Tumbler engine: the process-wide state and the routines that
+// engine.h: internal interface of the Tumbler engine: the process-wide state and the routines that
 // encryption and decryption share. Notation in comments: A = lcg_byte(), B = pm_byte(),
 // F = filler_rand(); every draw is part of the cipher and happens in the order written.
 #pragma once
@@ -16,23 +16,6 @@ constexpr int kTableSize = 5003;              // LZW hash table slots
 constexpr int kMaxSubBlock = 400;
 constexpr std::size_t kPairBitWords = (4096u << 8) / 64;
 
-// Result codes of the file functions (documented in tumbler.h).
-enum Result : std::int32_t {
-    kOk = 0,
-    kInputMissing = -3,
-    kInputOpen = -4,
-    kOutputOpen = -5,
-    kReadError = -6,
-    kWriteError = -7,
-    kBadLength = -8,
-    kDeviceFull = -9,
-    kReadErrorKept = -16,
-    kWriteErrorKept = -17,
-    kBadLengthKept = -18,
-    kDummyFile = -100,
-    kNotAllocated = -101,
-};
-
 // Expansion statuses of lzw_expand_block; any nonzero one makes the block bad.
 enum ExpandStatus : int {
     kExpandOk = 0,
@@ -45,9 +28,9 @@ enum ExpandStatus : int {
 // Generators A (lcg) and B (pm): each 32-bit state hands out some of its bytes.
 struct Generators {
     std::uint32_t lcg_state = 0;
-    int lcg_position = 4; // 4: exhausted, step first
+    int lcg_position = 4; // all four bytes handed out: step before the next
     std::uint32_t pm_state = 0;
-    int pm_position = 3; // 3: exhausted, step first
+    int pm_position = 3; // all three bytes handed out: step before the next
 
     std::uint8_t A() {
         if (lcg_position == 4) {
@@ -127,7 +110,7 @@ std::uint32_t lzw_expand_block(std::uint32_t n, int width, int& status);
 long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
                 int width);
 
-// Buffers, file functions and the key test.
+// Buffers, file functions (results: the TUMBLER_ codes of tumbler.h) and the key test.
 bool allocate_buffers();
 void deallocate_buffers();
 std::int32_t encrypt_file(const char* input_path, const char* output_path);

@@ -1,5 +1,8 @@
 #include "fileio.h"
 
+#include "PosixIo.h"
+#include "tumbler.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,30 +13,26 @@ namespace tumbler {
 
 std::int32_t InputFile::open(const char* path) {
     close();
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) return 0;
-    return errno == ENOENT ? -3 : -4;
+    fd_ = outside::UniqueFd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (fd_) return 0;
+    return errno == ENOENT ? TUMBLER_ERR_INPUT_MISSING : TUMBLER_ERR_INPUT_OPEN;
 }
 
 bool InputFile::at_end() {
     if (lookahead_ >= 0 || failed_) return false;
     if (ended_) return true;
     std::uint8_t byte;
-    for (;;) {
-        const ssize_t got = ::read(fd_, &byte, 1);
-        if (got == 1) {
-            lookahead_ = byte;
-            return false;
-        }
-        if (got == 0) {
-            ended_ = true;
-            return true;
-        }
-        if (errno != EINTR) {
-            failed_ = true;
-            return false;
-        }
+    const ssize_t got = outside::ReadSome(fd_.get(), &byte, 1);
+    if (got == 1) {
+        lookahead_ = byte;
+        return false;
     }
+    if (got == 0) {
+        ended_ = true;
+        return true;
+    }
+    failed_ = true;
+    return false;
 }
 
 long InputFile::read(std::uint8_t* buffer, std::size_t count, std::size_t room) {
@@ -47,13 +46,12 @@ long InputFile::read(std::uint8_t* buffer, std::size_t count, std::size_t room) 
     const std::size_t wanted = ahead ? count + 1 : count;
     const std::uint8_t kept = ahead ? buffer[count] : 0;
     while (total < wanted && !ended_) {
-        const ssize_t got = ::read(fd_, buffer + total, wanted - total);
+        const ssize_t got = outside::ReadSome(fd_.get(), buffer + total, wanted - total);
         if (got == 0) {
             ended_ = true;
             break;
         }
         if (got < 0) {
-            if (errno == EINTR) continue;
             failed_ = true;
             // A failure after the bytes asked for is reported by the next read, as it
             // would have been had the look-ahead been read on its own.
@@ -71,8 +69,7 @@ long InputFile::read(std::uint8_t* buffer, std::size_t count, std::size_t room) 
 }
 
 void InputFile::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.close();
     lookahead_ = -1;
     failed_ = false;
     ended_ = false;
@@ -80,12 +77,12 @@ void InputFile::close() {
 
 bool OutputFile::open(const char* path) {
     close();
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) return false;
+    fd_ = outside::UniqueFd(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd_) return false;
     path_ = path;
     written_ = 0;
     struct stat info;
-    regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    regular_ = ::fstat(fd_.get(), &info) == 0 && S_ISREG(info.st_mode);
     device_ = info.st_dev;
     inode_ = info.st_ino;
     return true;
@@ -105,7 +102,7 @@ int OutputFile::write2(const void* first, std::size_t first_count, const void* s
             ++index;
             continue;
         }
-        const ssize_t put = ::writev(fd_, parts + index, 2 - index);
+        const ssize_t put = ::writev(fd_.get(), parts + index, 2 - index);
         if (put < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -124,7 +121,7 @@ int OutputFile::write2(const void* first, std::size_t first_count, const void* s
 
 bool OutputFile::sync() {
     // Pipes and devices have nothing to force to a disk.
-    return !regular_ || ::fdatasync(fd_) == 0;
+    return !regular_ || ::fdatasync(fd_.get()) == 0;
 }
 
 std::uint64_t OutputFile::size() const {
@@ -132,8 +129,7 @@ std::uint64_t OutputFile::size() const {
 }
 
 void OutputFile::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.close();
 }
 
 void OutputFile::remove() {
@@ -151,7 +147,7 @@ std::int32_t open_files(InputFile& in, const char* input_path, OutputFile& out,
     if (const std::int32_t opened = in.open(input_path); opened != 0) return opened;
     if (out.open(output_path)) return 0;
     in.close();
-    return -5;
+    return TUMBLER_ERR_OUTPUT_OPEN;
 }
 
 } // namespace tumbler

@@ -1,6 +1,8 @@
-// The engine's file handling: whole reads and writes over POSIX descriptors, and an output
-// file that can only ever remove the regular file this call itself created or truncated.
+// fileio.h: the engine's file handling: whole reads and writes over POSIX descriptors, and an
+// output file that can only ever remove the regular file this call itself created or truncated.
 #pragma once
+
+#include "UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,7 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // 0, or the engine's code for a missing (-3) or otherwise unopenable (-4) input.
+    // 0, or TUMBLER_ERR_INPUT_MISSING or TUMBLER_ERR_INPUT_OPEN.
     std::int32_t open(const char* path);
     // True at the end of the input. Looks one byte ahead; a read error here is kept for
     // the next read to report.
@@ -29,7 +31,7 @@ class InputFile {
     void close();
 
   private:
-    int fd_ = -1;
+    outside::UniqueFd fd_;
     int lookahead_ = -1; // a byte read ahead, not yet handed out
     bool failed_ = false;
     bool ended_ = false; // a read found the end
@@ -59,7 +61,7 @@ class OutputFile {
     const std::string& path() const { return path_; }
 
   private:
-    int fd_ = -1;
+    outside::UniqueFd fd_;
     std::string path_;
     bool regular_ = false;
     dev_t device_ = 0;
@@ -68,7 +70,7 @@ class OutputFile {
 };
 
 // Opens the input, then creates or truncates the output (closing the input when that fails):
-// 0, or -3 / -4 for the input and -5 for the output.
+// 0, or TUMBLER_ERR_INPUT_MISSING / _INPUT_OPEN for the input and _OUTPUT_OPEN for the output.
 std::int32_t open_files(InputFile& in, const char* input_path, OutputFile& out,
                         const char* output_path);
 

@@ -17,11 +17,28 @@ template <class T> void wipe(std::unique_ptr<T[]>& buffer, std::size_t count) {
     buffer.reset();
 }
 
+template <class T, std::size_t N> void wipe(T (&array)[N]) {
+    explicit_bzero(array, sizeof array);
+}
+
+// Wipes and releases the buffers alone: a fresh allocation keeps a key already seeded.
+void release_buffers() {
+    EngineState& s = state();
+    wipe(s.main_buffer, kBufferSize);
+    wipe(s.aux_buffer, kBufferSize);
+    wipe(s.mask_buffer, kBufferSize);
+    wipe(s.code_table, kTableSize);
+    wipe(s.prefix_table, kTableSize);
+    wipe(s.char_table, kTableSize);
+    wipe(s.pair_bits, kPairBitWords);
+    s.allocated = false;
+}
+
 } // namespace
 
 bool allocate_buffers() {
     EngineState& s = state();
-    deallocate_buffers();
+    release_buffers();
     s.allocated = true;
     s.main_buffer = zeroed<std::uint8_t>(kBufferSize);
     s.aux_buffer = zeroed<std::uint8_t>(kBufferSize);
@@ -33,20 +50,23 @@ bool allocate_buffers() {
     if (s.main_buffer && s.aux_buffer && s.mask_buffer && s.code_table && s.prefix_table &&
         s.char_table && s.pair_bits)
         return true;
-    deallocate_buffers();
+    release_buffers();
     return false;
 }
 
 void deallocate_buffers() {
+    release_buffers();
+    // Every operation seeds these afresh, so nothing key-derived need outlive it.
     EngineState& s = state();
-    wipe(s.main_buffer, kBufferSize);
-    wipe(s.aux_buffer, kBufferSize);
-    wipe(s.mask_buffer, kBufferSize);
-    wipe(s.code_table, kTableSize);
-    wipe(s.prefix_table, kTableSize);
-    wipe(s.char_table, kTableSize);
-    wipe(s.pair_bits, kPairBitWords);
-    s.allocated = false;
+    wipe(s.key);
+    wipe(s.digest_pool);
+    wipe(s.subblock_key);
+    wipe(s.previous);
+    wipe(s.interleave);
+    wipe(s.permutation);
+    explicit_bzero(&s.gen, sizeof s.gen);
+    s.gen = Generators();
+    filler_seed(1);
 }
 
 bool key_is_text(const std::uint8_t* bytes, std::int32_t length) {

@@ -35,28 +35,28 @@ void Md5::transform(const std::uint8_t block[64]) {
     std::uint32_t m[16];
     for (int i = 0; i < 16; ++i) m[i] = load_le32(block + 4 * i);
     std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    // clang-format off
 #define R1(a, b, c, d, i) MD5_STEP(MD5_F, a, b, c, d, m[(i)], kSine[(i)], kShift[(i)])
-#define R2(a, b, c, d, i)                                                                          \
-    MD5_STEP(MD5_G, a, b, c, d, m[(5 * (i) + 1) & 15], kSine[(i)], kShift[(i)])
-#define R3(a, b, c, d, i)                                                                          \
-    MD5_STEP(MD5_H, a, b, c, d, m[(3 * (i) + 5) & 15], kSine[(i)], kShift[(i)])
+#define R2(a, b, c, d, i) MD5_STEP(MD5_G, a, b, c, d, m[(5 * (i) + 1) & 15], kSine[(i)], kShift[(i)])
+#define R3(a, b, c, d, i) MD5_STEP(MD5_H, a, b, c, d, m[(3 * (i) + 5) & 15], kSine[(i)], kShift[(i)])
 #define R4(a, b, c, d, i) MD5_STEP(MD5_I, a, b, c, d, m[(7 * (i)) & 15], kSine[(i)], kShift[(i)])
 #define FOUR(R, i) R(a, b, c, d, i) R(d, a, b, c, i + 1) R(c, d, a, b, i + 2) R(b, c, d, a, i + 3)
-    FOUR(R1, 0)
-    FOUR(R1, 4)
-    FOUR(R1, 8)
-    FOUR(R1, 12)
-    FOUR(R2, 16) FOUR(R2, 20) FOUR(R2, 24) FOUR(R2, 28) FOUR(R3, 32) FOUR(R3, 36) FOUR(R3, 40)
-        FOUR(R3, 44) FOUR(R4, 48) FOUR(R4, 52) FOUR(R4, 56) FOUR(R4, 60)
+    FOUR(R1, 0)  FOUR(R1, 4)  FOUR(R1, 8)  FOUR(R1, 12)
+    FOUR(R2, 16) FOUR(R2, 20) FOUR(R2, 24) FOUR(R2, 28)
+    FOUR(R3, 32) FOUR(R3, 36) FOUR(R3, 40) FOUR(R3, 44)
+    FOUR(R4, 48) FOUR(R4, 52) FOUR(R4, 56) FOUR(R4, 60)
 #undef FOUR
 #undef R1
 #undef R2
 #undef R3
 #undef R4
-            state_[0] += a;
+    // The round macros end without a semicolon: left to itself, the formatter would indent
+    // the next statement as their continuation.
+    state_[0] += a;
     state_[1] += b;
     state_[2] += c;
     state_[3] += d;
+    // clang-format on
 }
 
 void Md5::update(const std::uint8_t* data, std::size_t length) {

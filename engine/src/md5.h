@@ -1,4 +1,4 @@
-// MD5 of RFC 1321, self-contained: the engine depends on nothing outside itself.
+// md5.h (engine): MD5 of RFC 1321, self-contained: the engine depends on nothing outside itself.
 #pragma once
 
 #include <array>

@@ -1,6 +1,8 @@
-// A file descriptor that closes itself: the one RAII handle the outside libraries share.
+// UniqueFd: A file descriptor that closes itself: the one RAII descriptor owner of every library
+// and module.
 #pragma once
 
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -9,12 +11,13 @@ namespace outside {
 class UniqueFd {
   public:
     explicit UniqueFd(int fd = -1) noexcept : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~UniqueFd() { close(); }
     UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
-        std::swap(fd_, other.fd_);
+        if (this != &other) {
+            close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
         return *this;
     }
     UniqueFd(const UniqueFd&) = delete;
@@ -22,8 +25,15 @@ class UniqueFd {
 
     int get() const noexcept { return fd_; }
     explicit operator bool() const noexcept { return fd_ >= 0; }
-    // Closes now; returns what close returned (0 when there was nothing to close).
-    int reset() noexcept { return fd_ >= 0 ? ::close(std::exchange(fd_, -1)) : 0; }
+    // Gives up ownership without closing.
+    int release() noexcept { return std::exchange(fd_, -1); }
+    // Closes now; returns the error number of a failed close, 0 otherwise (also when there
+    // was nothing to close). A failed close can be the first report of a full disk.
+    int close() noexcept {
+        if (fd_ < 0) return 0;
+        // POSIX leaves the descriptor closed even when close reports EINTR: never retry.
+        return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
+    }
 
   private:
     int fd_;

@@ -1,6 +1,7 @@
 // The C interface of libsqueeze.so (see squeeze.h). Nothing may cross it as an exception.
 #include "squeeze.h"
 
+#include "PosixIo.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +27,52 @@ constexpr int kLevel = 10;
 // Frames whose window exceeds 128 MiB are refused when expanding.
 constexpr int kWindowLogMax = 27;
 constexpr std::uint32_t kFrameMagic = 0xFD2FB528u;
+// A compressed file starts with a skippable frame of random bytes, of a random length, that
+// expansion passes over: two compressions of the same file then differ from their first byte
+// on and in their length, so that the files made from them cannot be matched to each other.
+constexpr std::uint32_t kSaltMagic = 0x184D2A5Eu; // one of zstd's skippable frame numbers
+constexpr std::size_t kShortestSalt = 16;
+constexpr std::size_t kLongestSalt = kShortestSalt + 255;
+constexpr std::size_t kSaltHeaderBytes = 8;
+
+std::uint32_t LittleEndian32(const char* data) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(data[i]);
+    return value;
+}
+
+// Fills buffer with bytes from the system's cryptographic source.
+bool RandomBytes(char* buffer, std::size_t length) {
+    std::size_t filled = 0;
+    while (filled < length) {
+        const ssize_t got = ::getrandom(buffer + filled, length - filled, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        filled += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The salt frame: magic, length and random bytes, in frame; returns its size, 0 when the
+// random source fails.
+std::size_t MakeSaltFrame(char (&frame)[kSaltHeaderBytes + kLongestSalt]) {
+    unsigned char extra = 0;
+    if (!RandomBytes(reinterpret_cast<char*>(&extra), 1)) return 0;
+    const std::size_t length = kShortestSalt + extra;
+    const std::uint32_t fields[2] = {kSaltMagic, static_cast<std::uint32_t>(length)};
+    for (int f = 0; f < 2; ++f)
+        for (int i = 0; i < 4; ++i) frame[4 * f + i] = static_cast<char>(fields[f] >> (8 * i));
+    return RandomBytes(frame + kSaltHeaderBytes, length) ? kSaltHeaderBytes + length : 0;
+}
+
+// Bytes of a salt frame at the start of data, or 0 where there is none (files made before the
+// salt was added have none and expand as before).
+std::size_t SaltFrameLength(const char* data, std::size_t length) {
+    if (length < kSaltHeaderBytes || LittleEndian32(data) != kSaltMagic) return 0;
+    const std::size_t salt = LittleEndian32(data + 4);
+    if (salt < kShortestSalt || salt > kLongestSalt || length < kSaltHeaderBytes + salt) return 0;
+    return kSaltHeaderBytes + salt;
+}
 
 struct CCtxFree {
     void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
@@ -46,30 +94,7 @@ Contexts& State() {
     return contexts;
 }
 
-// Reads up to length bytes, fewer only at the end of the file; -1 on error.
-ssize_t ReadFull(int fd, void* data, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::read(fd, static_cast<char*>(data) + done, length - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-bool WriteAll(int fd, const void* data, std::size_t length) {
-    const auto* p = static_cast<const char*>(data);
-    while (length > 0) {
-        const ssize_t put = ::write(fd, p, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        length -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
+using outside::ReadFull;
 
 // The source: a regular file, opened for reading.
 class Source {
@@ -103,7 +128,7 @@ class Destination {
     int32_t open(const char* path, const struct stat& source) {
         if (path == nullptr || *path == '\0') return SQUEEZE_BAD_ARGUMENT;
         path_ = path;
-        // 1. Create it, or open what is there (a few tries if the name comes and goes).
+        // Create it, or open what is there (a few tries if the name comes and goes).
         for (int attempt = 0; attempt < 3 && fd_.get() < 0; ++attempt) {
             fd_ = outside::UniqueFd(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (fd_.get() >= 0 || errno != EEXIST) break;
@@ -112,9 +137,9 @@ class Destination {
         }
         if (fd_.get() < 0 || ::fstat(fd_.get(), &info_) != 0)
             return fail(SQUEEZE_DESTINATION_ERROR);
-        // 2. Writing over the source would destroy it before it is read.
+        // Writing over the source would destroy it before it is read.
         if (info_.st_dev == source.st_dev && info_.st_ino == source.st_ino) {
-            fd_.reset();
+            fd_.close();
             return SQUEEZE_BAD_ARGUMENT;
         }
         regular_ = S_ISREG(info_.st_mode);
@@ -123,10 +148,12 @@ class Destination {
         return SQUEEZE_OK;
     }
 
-    bool write(const void* data, std::size_t length) { return WriteAll(fd_.get(), data, length); }
+    bool write(const void* data, std::size_t length) {
+        return outside::WriteAll(fd_.get(), data, length) == 0;
+    }
 
     int32_t commit() {
-        if (fd_.reset() != 0) return SQUEEZE_DESTINATION_ERROR;
+        if (fd_.close() != 0) return SQUEEZE_DESTINATION_ERROR;
         committed_ = true;
         return SQUEEZE_OK;
     }
@@ -148,7 +175,7 @@ class Destination {
                 now.st_ino == info_.st_ino)
                 ::unlink(path_);
         }
-        fd_.reset();
+        fd_.close();
         owned_ = false;
     }
 
@@ -176,6 +203,11 @@ int32_t Compress(ZSTD_CCtx* cctx, const char* source, const char* destination) {
             ZSTD_CCtx_setPledgedSrcSize(cctx, static_cast<unsigned long long>(in.info().st_size))))
         return SQUEEZE_DATA_ERROR;
 
+    char salt[kSaltHeaderBytes + kLongestSalt];
+    const std::size_t saltBytes = MakeSaltFrame(salt);
+    if (saltBytes == 0) return SQUEEZE_DATA_ERROR;
+    if (!out.write(salt, saltBytes)) return SQUEEZE_DESTINATION_ERROR;
+
     std::vector<char> inBuffer(ZSTD_CStreamInSize());
     std::vector<char> outBuffer(ZSTD_CStreamOutSize());
     for (;;) {
@@ -200,8 +232,7 @@ int32_t Compress(ZSTD_CCtx* cctx, const char* source, const char* destination) {
 // and carries a content checksum. Returns the content size, or false.
 bool ReadHeader(const char* data, std::size_t length, unsigned long long& contentSize) {
     if (length < 5) return false;
-    std::uint32_t magic = 0;
-    for (int i = 3; i >= 0; --i) magic = (magic << 8) | static_cast<unsigned char>(data[i]);
+    const std::uint32_t magic = LittleEndian32(data);
     const auto descriptor = static_cast<unsigned char>(data[4]);
     const bool checksum = (descriptor & 0x04) != 0;
     if (magic != kFrameMagic || !checksum) return false;
@@ -209,7 +240,8 @@ bool ReadHeader(const char* data, std::size_t length, unsigned long long& conten
     return contentSize != ZSTD_CONTENTSIZE_UNKNOWN && contentSize != ZSTD_CONTENTSIZE_ERROR;
 }
 
-int32_t Expand(ZSTD_DCtx* dctx, const char* source, const char* destination) {
+int32_t Expand(ZSTD_DCtx* dctx, const char* source, const char* destination,
+               unsigned long long largest) {
     Source in;
     if (const int32_t code = in.open(source)) return code;
     Destination out;
@@ -223,22 +255,29 @@ int32_t Expand(ZSTD_DCtx* dctx, const char* source, const char* destination) {
     std::vector<char> outBuffer(ZSTD_DStreamOutSize());
     ssize_t got = ReadFull(in.fd(), inBuffer.data(), inBuffer.size());
     if (got < 0) return SQUEEZE_SOURCE_ERROR;
+    const std::size_t salt = SaltFrameLength(inBuffer.data(), static_cast<std::size_t>(got));
     unsigned long long contentSize = 0;
-    if (!ReadHeader(inBuffer.data(), static_cast<std::size_t>(got), contentSize))
+    if (!ReadHeader(inBuffer.data() + salt, static_cast<std::size_t>(got) - salt, contentSize))
         return SQUEEZE_DATA_ERROR;
+    // A file that claims more than the caller can use is refused before anything is written.
+    if (largest > 0 && contentSize > largest) return SQUEEZE_DATA_ERROR;
 
     unsigned long long produced = 0;
     bool frameDone = false;
+    std::size_t skip = salt;
     while (got > 0) {
         // Anything after the one frame means the file is not what cf wrote.
         if (frameDone) return SQUEEZE_DATA_ERROR;
-        ZSTD_inBuffer input{inBuffer.data(), static_cast<std::size_t>(got), 0};
+        ZSTD_inBuffer input{inBuffer.data(), static_cast<std::size_t>(got), skip};
+        skip = 0;
         for (;;) {
             ZSTD_outBuffer output{outBuffer.data(), outBuffer.size(), 0};
             const std::size_t hint = ZSTD_decompressStream(dctx, &output, &input);
             if (ZSTD_isError(hint)) return SQUEEZE_DATA_ERROR;
             if (!out.write(outBuffer.data(), output.pos)) return SQUEEZE_DESTINATION_ERROR;
             produced += output.pos;
+            // Never more than the frame said it holds, whatever the data that follows claims.
+            if (produced > contentSize) return SQUEEZE_DATA_ERROR;
             if (hint == 0) {
                 frameDone = true;
                 break;
@@ -293,12 +332,14 @@ extern "C" int32_t cf(const char* source, const char* destination, int32_t /*fla
     }
 }
 
-extern "C" int32_t dcf(const char* source, const char* destination, int32_t /*flag*/) {
+extern "C" int32_t dcf(const char* source, const char* destination, int32_t flag) {
     try {
         Contexts& state = State();
         const std::lock_guard lock(state.mutex);
         if (!state.expander) return SQUEEZE_NOT_READY;
-        return Expand(state.expander.get(), source, destination);
+        if (flag < 0) return SQUEEZE_BAD_ARGUMENT;
+        return Expand(state.expander.get(), source, destination,
+                      static_cast<unsigned long long>(flag));
     } catch (...) {
         return SQUEEZE_DATA_ERROR;
     }

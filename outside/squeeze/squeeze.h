@@ -6,21 +6,26 @@
  *         dalb();                  release it
  *     }
  *
+ * Conventions. The library owns its working state; the caller owns the path strings, used
+ * during the call only. A NULL or empty path gives SQUEEZE_BAD_ARGUMENT. cf and dcf return 0
+ * or one of the SQUEEZE_ codes below; alb returns 1 or 0.
+ *
  * The working state belongs to the library (the interface carries no handle), so one
  * compression or expansion runs at a time. Files are streamed: memory use does not grow with
- * their size. A compressed file is one zstd frame with its content size and a content
- * checksum; dcf accepts nothing else.
+ * their size. A compressed file is a skippable frame of 16 random bytes (a salt, so that two
+ * compressions of one file differ), then one zstd frame with its content size and a content
+ * checksum; dcf accepts that, the same without the salt, and nothing else.
  */
 #ifndef SQUEEZE_H
 #define SQUEEZE_H
+
+#include "sealpost_export.h"
 
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define SQUEEZE_API __attribute__((visibility("default")))
 
 /* Result codes of cf and dcf. */
 enum {
@@ -35,22 +40,25 @@ enum {
 
 /* Prepares a compression and an expansion context. Returns 1 when ready, 0 when not.
  * Calling it again while ready keeps the contexts and returns 1. */
-SQUEEZE_API int32_t alb(void);
+SEALPOST_EXPORT int32_t alb(void);
 
 /* Compresses the whole file at source into destination (created with mode 0600, or
- * truncated). flag is reserved (pass 0). Returns SQUEEZE_OK or a code above; on failure a
+ * truncated). flag is reserved (pass 0). Returns SQUEEZE_OK or a code above (also
+ * SQUEEZE_DATA_ERROR when no random salt can be had); on failure a
  * regular destination file is removed, so no partial output is left behind. The source is
  * never changed. */
-SQUEEZE_API int32_t cf(const char* source, const char* destination, int32_t flag);
+SEALPOST_EXPORT int32_t cf(const char* source, const char* destination, int32_t flag);
 
 /* Expands a file that cf produced into destination (created with mode 0600, or truncated).
- * flag is reserved (pass 0). Returns SQUEEZE_OK, or a code above with no destination file
+ * flag: the largest expanded size in bytes the caller accepts; a file that would expand to
+ * more is refused as damaged before anything is written (0: no limit of the caller's; below
+ * 0: SQUEEZE_BAD_ARGUMENT). Returns SQUEEZE_OK, or a code above with no destination file
  * left behind: a file that cf did not make, or one damaged in any way, is refused. Frames that
  * would need a window above 128 MiB are refused, so hostile input cannot claim huge memory. */
-SQUEEZE_API int32_t dcf(const char* source, const char* destination, int32_t flag);
+SEALPOST_EXPORT int32_t dcf(const char* source, const char* destination, int32_t flag);
 
 /* Releases what alb prepared; does nothing when nothing is prepared. */
-SQUEEZE_API void dalb(void);
+SEALPOST_EXPORT void dalb(void);
 
 #ifdef __cplusplus
 }

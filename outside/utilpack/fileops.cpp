@@ -1,5 +1,6 @@
 #include "fileops.h"
 
+#include "PosixIo.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
@@ -28,18 +29,6 @@ bool FillRandom(unsigned char* data, std::size_t length) {
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t length, off_t offset) {
-    while (length > 0) {
-        const ssize_t put = ::pwrite(fd, data, length, offset);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        length -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return true;
-}
-
 // The length to overwrite: the file's, or up to the end of its last cluster.
 off_t OverwriteLength(off_t size, std::int32_t align, std::int32_t cluster) {
     if (align != 1 || cluster <= 0 || size == 0) return size;
@@ -54,7 +43,8 @@ bool WriteRandom(int fd, off_t length) {
     std::vector<unsigned char> chunk(kChunk);
     for (off_t offset = 0; offset < length;) {
         const auto n = static_cast<std::size_t>(std::min<off_t>(length - offset, kChunk));
-        if (!FillRandom(chunk.data(), n) || !WriteAll(fd, chunk.data(), n, offset)) return false;
+        if (!FillRandom(chunk.data(), n) || outside::WriteAllAt(fd, chunk.data(), n, offset) != 0)
+            return false;
         offset += static_cast<off_t>(n);
     }
     return true;
@@ -66,20 +56,20 @@ OverwriteStatus OverwriteFile(const char* path, std::int32_t passes, std::int32_
                               std::int32_t cluster) {
     if (path == nullptr || *path == '\0' || passes < 1) return kOverwriteBadArgument;
 
-    // 1. Open without following a link; O_NONBLOCK keeps a FIFO from stalling the open.
+    // Open without following a link; O_NONBLOCK keeps a FIFO from stalling the open.
     outside::UniqueFd fd(::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.get() < 0) return errno == ENXIO ? kOverwriteNotRegular : kOverwriteCannotOpen;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return kOverwriteCannotOpen;
     if (!S_ISREG(info.st_mode)) return kOverwriteNotRegular;
 
-    // 2. One pass of random bytes over the content (and the last cluster's slack).
+    // One pass of random bytes over the content (and the last cluster's slack).
     const off_t size = info.st_size;
     const off_t length = OverwriteLength(size, align, cluster);
     bool written = WriteRandom(fd.get(), length);
     if (written && ::fsync(fd.get()) != 0) return kOverwriteSyncError;
 
-    // 3. Writing the slack grew the file: give it back its length, even after a failure.
+    // Writing the slack grew the file: give it back its length, even after a failure.
     if (length > size) {
         if (::ftruncate(fd.get(), size) != 0) written = false;
         if (written && ::fsync(fd.get()) != 0) return kOverwriteSyncError;
@@ -93,11 +83,11 @@ bool NewFileCreatable(const char* path) {
     // A name ending in '/' can only ever be a folder.
     if (name.back() == '/') return false;
 
-    // 1. Nothing of that name may exist, not even a dangling link.
+    // Nothing of that name may exist, not even a dangling link.
     struct stat info {};
     if (::lstat(path, &info) == 0 || errno != ENOENT) return false;
 
-    // 2. The folder that would hold it exists and lets this process add a name.
+    // The folder that would hold it exists and lets this process add a name.
     const auto slash = name.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"

@@ -1,4 +1,4 @@
-// File operations behind overwrite_file and new_file_creatable (see utilpack.h).
+// fileops.h: file operations behind overwrite_file and new_file_creatable (see utilpack.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "programtext.h"
 
+#include "PosixIo.h"
 #include "UniqueFd.h"
 #include "utilpack.h"
 
@@ -140,16 +141,16 @@ std::size_t Utf8CutLength(std::string_view text, std::size_t limit) {
 
 std::int32_t ParseProgramTextLine(std::string_view line, std::int64_t lineNumber, bool overlong,
                                   ProgramTexts& texts) {
-    // 1. Editors may start a UTF-8 file with a byte-order mark and end lines with CR LF.
+    // Editors may start a UTF-8 file with a byte-order mark and end lines with CR LF.
     if (lineNumber == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     if (!overlong && !line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-    // 2. Blank lines and comments.
+    // Blank lines and comments.
     const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
     if (first == line.end()) return overlong ? UTILPACK_LT_NOT_RECOVERED : 0;
     if (*first == '#') return 0;
 
-    // 3. "<entry>.<language>=<text>".
+    // "<entry>.<language>=<text>".
     std::int32_t entry = 0;
     std::int32_t language = 0;
     std::string_view raw;
@@ -157,7 +158,7 @@ std::int32_t ParseProgramTextLine(std::string_view line, std::int64_t lineNumber
     if (raw.empty()) return LimitedLineCode(UTILPACK_LT_MISSING_BASE, lineNumber);
     if (overlong) return LimitedLineCode(UTILPACK_LT_TOO_LONG_BASE, lineNumber);
 
-    // 4. The text itself.
+    // The text itself.
     std::string text;
     if (!Unescape(raw, text) || !IsValidUtf8(text)) return UTILPACK_LT_NOT_RECOVERED;
     if (text.size() > UTILPACK_MAX_TEXT_BYTES)
@@ -190,8 +191,7 @@ std::int32_t LoadProgramTextFile(const char* path, ProgramTexts& texts) {
     std::int64_t lineNumber = 0;
     std::uint64_t bytesRead = 0;
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = outside::ReadSome(fd.get(), buffer.data(), buffer.size());
         if (got < 0) return UTILPACK_LT_READ_ERROR;
         if (got == 0) break;
         bytesRead += static_cast<std::uint64_t>(got);

@@ -1,4 +1,4 @@
-// The program-text loader and store behind lt and gt (file layout: utilpack.h).
+// programtext.h: the program-text loader and store behind lt and gt (file layout: utilpack.h).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,13 @@
  * secure overwriting of temporary files, creatable-name test, randomness measure.
  * All integers are 32-bit; paths are NUL-terminated byte strings.
  *
+ * Conventions. The library owns the loaded program text (one store per process, replaced by
+ * each lt); the caller owns every path, buffer and data pointer, which the library uses during
+ * the call only. A NULL path is a bad argument (lt: UTILPACK_LT_BAD_ARGUMENT, overwrite_file: 1,
+ * new_file_creatable: 0); gt with a NULL buffer and randomness_measure with NULL data return 0
+ * and -1. Results: lt a count above 0 or a UTILPACK_LT_ status; gt a length; overwrite_file 0
+ * or a status 1..5; new_file_creatable 1 or 0; randomness_measure 0..1 or -1.
+ *
  * ---------------------------------------------------------------------------------------
  * Program-text file
  * ---------------------------------------------------------------------------------------
@@ -31,13 +38,13 @@
 #ifndef UTILPACK_H
 #define UTILPACK_H
 
+#include "sealpost_export.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define UTILPACK_API __attribute__((visibility("default")))
 
 /* Limits of the program-text file. */
 enum {
@@ -75,7 +82,7 @@ enum {
  * whatever an earlier call loaded; a failed load leaves nothing loaded. The first faulty
  * line ends the load.
  */
-UTILPACK_API int32_t lt(const char* path, int32_t flag);
+SEALPOST_EXPORT int32_t lt(const char* path, int32_t flag);
 
 /*
  * Copies the text of entry in language into buffer as UTF-8 with a terminating NUL and
@@ -84,7 +91,8 @@ UTILPACK_API int32_t lt(const char* path, int32_t flag);
  * nothing is loaded, the entry or language is unknown or has no text, or buffer is NULL.
  * flag is reserved (callers pass 1).
  */
-UTILPACK_API int32_t gt(int32_t entry, int32_t language, char* buffer, int32_t size, int32_t flag);
+SEALPOST_EXPORT int32_t gt(int32_t entry, int32_t language, char* buffer, int32_t size,
+                           int32_t flag);
 
 /*
  * Overwrites the whole content of the regular file at path, in place, with random bytes
@@ -102,15 +110,15 @@ UTILPACK_API int32_t gt(int32_t entry, int32_t language, char* buffer, int32_t s
  * Returns 0 on success, else: 1 bad argument, 2 cannot open (missing, a link, no
  * permission), 3 not a regular file, 4 write error, 5 the data could not be forced to disk.
  */
-UTILPACK_API int32_t overwrite_file(const char* path, int32_t passes, int32_t align,
-                                    int32_t cluster);
+SEALPOST_EXPORT int32_t overwrite_file(const char* path, int32_t passes, int32_t align,
+                                       int32_t cluster);
 
 /*
  * Returns 1 when a file named path could be created now: no file, folder or link of that
  * name exists, and the folder that would hold it exists and is writable and searchable by
  * this process. Otherwise 0. Has no side effects.
  */
-UTILPACK_API int32_t new_file_creatable(const char* path);
+SEALPOST_EXPORT int32_t new_file_creatable(const char* path);
 
 /*
  * How random length bytes at data look, from 0 to 1 (see randomness.h of this project for
@@ -118,7 +126,7 @@ UTILPACK_API int32_t new_file_creatable(const char* path);
  * bins: a power of two 2..256, each byte counted by its top log2(bins) bits (callers pass
  * 64). Returns -1 for no data, length below 1 or invalid bins.
  */
-UTILPACK_API double randomness_measure(const unsigned char* data, int32_t length, int32_t bins);
+SEALPOST_EXPORT double randomness_measure(const unsigned char* data, int32_t length, int32_t bins);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 #include "utilpack20.h"
 
+#include "PosixIo.h"
 #include "UniqueFd.h"
 #include "randomness.h"
 
@@ -29,8 +30,7 @@ double MeasureFile(const char* path, int bins) {
 
     std::vector<unsigned char> buffer(kChunk);
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = outside::ReadSome(fd.get(), buffer.data(), buffer.size());
         if (got < 0) return -1.0;
         if (got == 0) break;
         counter.add(buffer.data(), static_cast<std::size_t>(got));

@@ -3,9 +3,15 @@
  *
  * The cipher engine loads this library by name when a decryption fails part-way, to decide
  * whether the partial output is worth keeping: output under a wrong key looks random.
+ *
+ * Conventions. The caller owns the path, read during the call only; the library keeps
+ * nothing between calls. A NULL path gives -1. The one result is a measure above 0 up to 1,
+ * or -1.
  */
 #ifndef UTILPACK20_H
 #define UTILPACK20_H
+
+#include "sealpost_export.h"
 
 #include <stdint.h>
 
@@ -22,7 +28,7 @@ extern "C" {
  * Returns -1 when bins is invalid, the file is empty, is not a regular file, or cannot be
  * opened or read.
  */
-__attribute__((visibility("default"))) double file_randomness(const char* path, int32_t bins);
+SEALPOST_EXPORT double file_randomness(const char* path, int32_t bins);
 
 #ifdef __cplusplus
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,11 +74,11 @@ class NewTempFileNameTest : public FileUtilitiesTest,
 
 TEST_P(NewTempFileNameTest, TakesTheFirstFreeNumber) {
     WriteBytes(pathOf("temp01.plt"), "taken");
-    QString failure;
-    const QString name = NewTempFileName(utilpack_, folder() + GetParam().folderSuffix, "temp",
-                                         GetParam().extension, failure, 0);
+    QString name;
+    const IoResult result = NewTempFileName(utilpack_, folder() + GetParam().folderSuffix, "temp",
+                                            GetParam().extension, name, 0);
     EXPECT_EQ(name, folder() + "/temp02.plt");
-    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_TRUE(result.text().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderAndExtensionForms, NewTempFileNameTest,
@@ -88,18 +89,20 @@ INSTANTIATE_TEST_SUITE_P(FolderAndExtensionForms, NewTempFileNameTest,
 
 TEST_F(FileUtilitiesTest, NewTempFileNameReportsAMissingFolder) {
     Utilpack utilpack;
-    QString failure;
-    EXPECT_EQ(NewTempFileName(utilpack, pathOf("nothere"), "temp", "dec", failure, 0), "");
-    EXPECT_EQ(failure, pathOf("nothere") + "/ does not exist.");
+    QString name = "stale";
+    const IoResult result = NewTempFileName(utilpack, pathOf("nothere"), "temp", "dec", name, 0);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(result.text(), pathOf("nothere") + "/ does not exist.");
 }
 
 TEST_F(FileUtilitiesTest, NewTempFileNameGivesUpAfterTheNinetyNinthName) {
     for (int k = 1; k <= 99; ++k)
         WriteBytes(pathOf(QStringLiteral("temp%1.lop").arg(k, 2, 10, QLatin1Char('0'))), "x");
     Utilpack utilpack;
-    QString failure;
-    EXPECT_EQ(NewTempFileName(utilpack, folder(), "temp", "lop", failure, 0), "");
-    EXPECT_EQ(failure, "On 99th attempt, " + pathOf("temp99.lop") + " was not creatable.");
+    QString name;
+    const IoResult result = NewTempFileName(utilpack, folder(), "temp", "lop", name, 0);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(result.text(), "On 99th attempt, " + pathOf("temp99.lop") + " was not creatable.");
 }
 
 // --- Numbered folders and the temporary folder ----------------------------------------------
@@ -111,14 +114,14 @@ TEST_F(FileUtilitiesTest, MakeNumberedFolderIsPrivateAndSkipsEveryTakenName) {
     ASSERT_EQ(::symlink("/nonexistent-target", QFile::encodeName(pathOf("base003")).constData()),
               0);
 
-    const QString made = MakeNumberedFolder(folder() + "/", "base", true);
+    const QString made = MakeNumberedFolder(folder() + "/", "base", TrailingSlash::With);
     EXPECT_EQ(made, pathOf("base004") + "/");
     EXPECT_EQ(ModeOf(pathOf("base004")), 0700u);
-    EXPECT_EQ(MakeNumberedFolder(folder(), "base", false), pathOf("base005"));
+    EXPECT_EQ(MakeNumberedFolder(folder(), "base", TrailingSlash::Without), pathOf("base005"));
 }
 
 TEST_F(FileUtilitiesTest, MakeNumberedFolderFailsWhereNothingCanBeCreated) {
-    EXPECT_EQ(MakeNumberedFolder(pathOf("missing"), "base", true), "");
+    EXPECT_EQ(MakeNumberedFolder(pathOf("missing"), "base", TrailingSlash::With), "");
 }
 
 TEST_F(FileUtilitiesTest, RemoveMsgTempFolderRemovesEverythingInsideIncludingReadOnly) {
@@ -204,10 +207,9 @@ class ReadFileToStringTest : public FileUtilitiesTest,
 TEST_P(ReadFileToStringTest, ReadsUpToTheLimit) {
     WriteBytes(pathOf("ten"), "0123456789");
     QByteArray data = "old";
-    QString failure;
-    ReadFileToString(pathOf("ten"), data, GetParam().limit, failure);
+    const IoResult result = ReadFileToString(pathOf("ten"), data, GetParam().limit);
     EXPECT_EQ(data, GetParam().expected);
-    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_TRUE(result.text().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ReadFileToStringTest,
@@ -232,31 +234,30 @@ TEST_F(FileUtilitiesTest, ReadsFailWithTheReasonAndLeaveTheDataAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         QByteArray data = "kept";
-        QString failure;
-        ReadFileToString(c.path, data, 0, failure);
+        EXPECT_EQ(ReadFileToString(c.path, data).text(), c.failure);
         EXPECT_EQ(data, "kept");
-        EXPECT_EQ(failure, c.failure);
-        int errorNumber = 0;
-        int count = -1;
-        EXPECT_EQ(ReadTextLines(c.path, failure, errorNumber, count, false, 0), "");
-        EXPECT_EQ(failure, c.failure);
+        TextLines lines{"stale", -1};
+        EXPECT_EQ(ReadTextLines(c.path, lines, EmptyLines::Keep, 0).text(), c.failure);
+        EXPECT_EQ(lines.text, "");
     }
 }
 
 TEST_F(FileUtilitiesTest, WriteStringsToFileTruncatesAndWritesBothParts) {
     WriteBytes(pathOf("out"), "a much longer previous content");
-    EXPECT_EQ(WriteStringsToFile("PK", pathOf("out"), "cipher"), "");
+    EXPECT_EQ(WriteStringsToFile("PK", pathOf("out"), "cipher").text(), "");
     EXPECT_EQ(ReadBytes(pathOf("out")), "PKcipher");
-    EXPECT_EQ(WriteStringsToFile("only", pathOf("out")), "");
+    EXPECT_EQ(WriteStringsToFile("only", pathOf("out")).text(), "");
     EXPECT_EQ(ReadBytes(pathOf("out")), "only");
 }
 
 TEST_F(FileUtilitiesTest, WriteStringsToFileRefusesNothingAndReportsFailures) {
     WriteBytes(pathOf("out"), "unchanged");
-    EXPECT_EQ(WriteStringsToFile("", pathOf("out"), "second"), "Nothing to write.");
+    EXPECT_EQ(WriteStringsToFile("", pathOf("out"), "second").text(), "Nothing to write.");
     EXPECT_EQ(ReadBytes(pathOf("out")), "unchanged");
-    EXPECT_EQ(WriteStringsToFile("x", pathOf("missing/out")), "No such file or directory");
-    EXPECT_EQ(WriteStringsToFile("x", folder()), "Is a directory");
+    const IoResult missing = WriteStringsToFile("x", pathOf("missing/out"));
+    EXPECT_EQ(missing.text(), "No such file or directory");
+    EXPECT_EQ(missing.errorNumber(), ENOENT);
+    EXPECT_EQ(WriteStringsToFile("x", folder()).text(), "Is a directory");
 }
 
 // --- Text lines -------------------------------------------------------------------------------
@@ -270,7 +271,7 @@ QByteArray NumberedLines(int count, const char* lineEnd) {
 struct TextLinesCase {
     const char* label;
     QByteArray content;
-    bool skipEmpty;
+    EmptyLines empty;
     int most;
     QByteArray expected;
     int count;
@@ -286,57 +287,52 @@ class ReadTextLinesTest : public FileUtilitiesTest,
 TEST_P(ReadTextLinesTest, SplitsAtCarriageReturns) {
     const TextLinesCase& c = GetParam();
     WriteBytes(pathOf("text"), c.content);
-    QString failure = "stale";
-    int errorNumber = -1;
-    int count = -1;
-    EXPECT_EQ(ReadTextLines(pathOf("text"), failure, errorNumber, count, c.skipEmpty, c.most),
-              c.expected);
-    EXPECT_EQ(count, c.count);
-    EXPECT_EQ(errorNumber, 0);
-    EXPECT_TRUE(failure.isEmpty());
+    TextLines lines{"stale", -1};
+    const IoResult result = ReadTextLines(pathOf("text"), lines, c.empty, c.most);
+    EXPECT_EQ(lines.text, c.expected);
+    EXPECT_EQ(lines.count, c.count);
+    EXPECT_EQ(result.errorNumber(), 0);
+    EXPECT_TRUE(result.text().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadTextLinesTest,
     ::testing::Values(
-        TextLinesCase{"LeadingEmptyLinesCounted", "\r\n\r\nabc\r\n", false, 0, "abc", 3},
-        TextLinesCase{"LeadingEmptyLinesSkipped", "\r\n\r\nabc\r\n", true, 0, "abc", 1},
-        TextLinesCase{"InnerAndTrailingEmptyLinesKept", "abc\r\n\r\ndef\r\n\r\n", false, 0,
-                      "abc\r\n\r\ndef\r\n", 4},
-        TextLinesCase{"MostTen", NumberedLines(25, "\r\n"), false, 10,
+        TextLinesCase{"LeadingEmptyLinesCounted", "\r\n\r\nabc\r\n", EmptyLines::Keep, 0, "abc", 3},
+        TextLinesCase{"LeadingEmptyLinesSkipped", "\r\n\r\nabc\r\n", EmptyLines::Skip, 0, "abc", 1},
+        TextLinesCase{"InnerAndTrailingEmptyLinesKept", "abc\r\n\r\ndef\r\n\r\n", EmptyLines::Keep,
+                      0, "abc\r\n\r\ndef\r\n", 4},
+        TextLinesCase{"MostTen", NumberedLines(25, "\r\n"), EmptyLines::Keep, 10,
                       NumberedLines(10, "\r\n").chopped(2), 10},
-        TextLinesCase{"CarriageReturnsOnly", "a\rb\rc", false, 0, "a\r\nb\r\nc", 3},
-        TextLinesCase{"LineFeedIsNoBreak", "a\nb\r\nc\n", false, 0, "a\nb\r\nc\n", 2},
-        TextLinesCase{"EmptyFile", "", false, 0, "", 0}),
+        TextLinesCase{"CarriageReturnsOnly", "a\rb\rc", EmptyLines::Keep, 0, "a\r\nb\r\nc", 3},
+        TextLinesCase{"LineFeedIsNoBreak", "a\nb\r\nc\n", EmptyLines::Keep, 0, "a\nb\r\nc\n", 2},
+        TextLinesCase{"EmptyFile", "", EmptyLines::Keep, 0, "", 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FileUtilitiesTest, ReadTextLinesReportsTheErrorAndItsNumber) {
-    QString failure;
-    int errorNumber = 0;
-    int count = 0;
-    EXPECT_EQ(ReadTextLines(pathOf("missing"), failure, errorNumber, count, false, 0), "");
-    EXPECT_EQ(failure, "No such file or directory");
-    EXPECT_EQ(errorNumber, ENOENT);
+    TextLines lines;
+    const IoResult result = ReadTextLines(pathOf("missing"), lines, EmptyLines::Keep, 0);
+    EXPECT_EQ(lines.text, "");
+    EXPECT_EQ(result.text(), "No such file or directory");
+    EXPECT_EQ(result.errorNumber(), ENOENT);
 }
 
 TEST_F(FileUtilitiesTest, ReadTextLinesLooksNoFurtherThanTheByteLimit) {
     WriteBytes(pathOf("text"), "abc\r\ndef\nghi");
-    QString failure;
-    int errorNumber = 0;
-    int count = 0;
-    EXPECT_EQ(ReadTextLines(pathOf("text"), failure, errorNumber, count, false, 0, 7), "abc\r\nde");
-    EXPECT_EQ(count, 2);
+    TextLines lines;
+    ASSERT_TRUE(ReadTextLines(pathOf("text"), lines, EmptyLines::Keep, 0, 7));
+    EXPECT_EQ(lines.text, "abc\r\nde");
+    EXPECT_EQ(lines.count, 2);
 }
 
 TEST_F(FileUtilitiesTest, WriteTextFileRoundTripsThroughReadTextLines) {
     const QByteArray text = "first\r\n\r\nthird\twith tab\r\n\r\n";
-    ASSERT_EQ(WriteTextFile(text, pathOf("saved.txt")), "");
+    ASSERT_EQ(WriteTextFile(text, pathOf("saved.txt")).text(), "");
     EXPECT_EQ(ReadBytes(pathOf("saved.txt")), text + "\r\n");
-    QString failure;
-    int errorNumber = 0;
-    int count = 0;
-    EXPECT_EQ(ReadTextLines(pathOf("saved.txt"), failure, errorNumber, count, false, 0), text);
-    EXPECT_EQ(WriteTextFile(text, pathOf("missing/saved.txt")), "No such file or directory");
+    TextLines lines;
+    ASSERT_TRUE(ReadTextLines(pathOf("saved.txt"), lines, EmptyLines::Keep, 0));
+    EXPECT_EQ(lines.text, text);
+    EXPECT_EQ(WriteTextFile(text, pathOf("missing/saved.txt")).text(), "No such file or directory");
 }
 
 // --- Overwrite, delete, exists ----------------------------------------------------------------
@@ -347,31 +343,34 @@ TEST_F(FileUtilitiesTest, OverwriteFileHonoursTheReadOnlyState) {
     WriteBytes(pathOf("plain"), original);
     SetMode(pathOf("plain"), 0400);
 
-    EXPECT_FALSE(OverwriteFile(utilpack, pathOf("plain"), 3, false, false));
+    EXPECT_FALSE(
+        OverwriteFile(utilpack, pathOf("plain"), 3, ReadOnlyFiles::Refuse, ClusterSlack::Leave));
     EXPECT_EQ(ReadBytes(pathOf("plain")), original);
     EXPECT_EQ(ModeOf(pathOf("plain")), 0400u);
 
-    EXPECT_TRUE(OverwriteFile(utilpack, pathOf("plain"), 3, true, true));
+    EXPECT_TRUE(OverwriteFile(utilpack, pathOf("plain"), 3, ReadOnlyFiles::MakeWritable,
+                              ClusterSlack::Overwrite));
     EXPECT_EQ(ModeOf(pathOf("plain")) & S_IWUSR, S_IWUSR);
     const QByteArray after = ReadBytes(pathOf("plain"));
     EXPECT_EQ(after.size(), original.size());
     EXPECT_NE(after, original);
 
-    EXPECT_FALSE(OverwriteFile(utilpack, pathOf("missing"), 3, true, false));
+    EXPECT_FALSE(OverwriteFile(utilpack, pathOf("missing"), 3, ReadOnlyFiles::MakeWritable,
+                               ClusterSlack::Leave));
 }
 
 TEST_F(FileUtilitiesTest, KillFileDeletesReadOnlyFilesAndTakesMissingOnesAsDone) {
     WriteBytes(pathOf("locked"), "secret");
     SetMode(pathOf("locked"), 0444);
-    EXPECT_TRUE(KillFile(pathOf("locked"), true, true, true, 0));
+    EXPECT_TRUE(KillFile(pathOf("locked"), ReadOnlyFiles::MakeWritable, 0));
     EXPECT_FALSE(QFileInfo::exists(pathOf("locked")));
-    EXPECT_TRUE(KillFile(pathOf("missing"), true, true, true, 0));
+    EXPECT_TRUE(KillFile(pathOf("missing"), ReadOnlyFiles::MakeWritable, 0));
 
     // A link goes, and the read-only file it points to keeps its permissions.
     WriteBytes(pathOf("target"), "elsewhere");
     SetMode(pathOf("target"), 0444);
     ASSERT_TRUE(QFile::link(pathOf("target"), pathOf("link")));
-    EXPECT_TRUE(KillFile(pathOf("link"), true, true, true, 0));
+    EXPECT_TRUE(KillFile(pathOf("link"), ReadOnlyFiles::MakeWritable, 0));
     EXPECT_FALSE(QFileInfo(pathOf("link")).isSymLink());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(pathOf("target")).constData(), &info), 0);
@@ -383,7 +382,7 @@ TEST_F(FileUtilitiesTest, KillFileReportsAFileThatStays) {
     ASSERT_TRUE(QDir(folder()).mkdir("sealed"));
     WriteBytes(pathOf("sealed/file"), "x");
     SetMode(pathOf("sealed"), 0500);
-    EXPECT_FALSE(KillFile(pathOf("sealed/file"), true, true, true, 0));
+    EXPECT_FALSE(KillFile(pathOf("sealed/file"), ReadOnlyFiles::MakeWritable, 0));
     SetMode(pathOf("sealed"), 0700);
     EXPECT_TRUE(QFileInfo::exists(pathOf("sealed/file")));
 }
@@ -453,14 +452,15 @@ TEST_F(FileUtilitiesTest, FirstFixedDrivePrefersTheRuntimeFolderThenTmpdirThenTm
 }
 
 TEST_F(FileUtilitiesTest, DriveClusterSizeOfAFolderAndOfNothing) {
-    double freeBytes = 0;
-    const int cluster = DriveClusterSize(folder(), freeBytes);
-    EXPECT_GE(cluster, 512);
-    EXPECT_LE(cluster, 65536);
-    EXPECT_GE(freeBytes, 0.0);
+    DriveSpace space;
+    ASSERT_TRUE(DriveClusterSize(folder(), space));
+    EXPECT_GE(space.clusterSize, 512);
+    EXPECT_LE(space.clusterSize, 65536);
+    EXPECT_GE(space.freeBytes, 0.0);
 
-    EXPECT_EQ(DriveClusterSize(pathOf("missing"), freeBytes), -1);
-    EXPECT_EQ(freeBytes, -1.0);
+    EXPECT_EQ(DriveClusterSize(pathOf("missing"), space).errorNumber(), ENOENT);
+    EXPECT_EQ(space.clusterSize, -1);
+    EXPECT_EQ(space.freeBytes, -1.0);
 }
 
 // --- File name of a path ----------------------------------------------------------------------
@@ -468,18 +468,63 @@ TEST_F(FileUtilitiesTest, DriveClusterSizeOfAFolderAndOfNothing) {
 TEST(FileNameOfPathTest, TakesTheTextAfterTheLastSlash) {
     struct Case {
         const char* path;
-        bool lower;
+        NameCase nameCase;
         QString expected;
     };
     const Case cases[] = {
-        {"/data/Report.TXT", true, "report.txt"},
-        {"/data/Report.TXT", false, "Report.TXT"},
-        {"report.txt", true, ""},
-        {"/data/", true, ""},
-        {"/home/ÀÉ/ÀÉÎÕÜ.DOC", true, "àéîõü.doc"},
+        {"/data/Report.TXT", NameCase::Lower, "report.txt"},
+        {"/data/Report.TXT", NameCase::AsWritten, "Report.TXT"},
+        {"report.txt", NameCase::Lower, ""},
+        {"/data/", NameCase::Lower, ""},
+        {"/home/ÀÉ/ÀÉÎÕÜ.DOC", NameCase::Lower, "àéîõü.doc"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FileNameOfPath(QString::fromUtf8(c.path), c.lower), c.expected) << c.path;
+        EXPECT_EQ(FileNameOfPath(QString::fromUtf8(c.path), c.nameCase), c.expected) << c.path;
 }
 
 } // namespace
+
+// What a killed run leaves: its folder and files, no lock. Old enough, it is overwritten and
+// removed at the next start; a folder another run holds, a young one, a link and other names
+// stay.
+TEST_F(FileUtilitiesTest, StaleTemporaryFoldersOfKilledRunsAreWipedAndRemoved) {
+    Utilpack utilpack;
+    const auto age = [](const QString& path) {
+        const struct timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+    };
+    // A folder left by a killed run; a hard link elsewhere shows what became of its file.
+    ASSERT_TRUE(QDir(folder()).mkdir("temp_slp004"));
+    WriteBytes(pathOf("temp_slp004/temp01.plt"), "plaintext left behind");
+    ASSERT_EQ(::link(QFile::encodeName(pathOf("temp_slp004/temp01.plt")).constData(),
+                     QFile::encodeName(pathOf("witness")).constData()),
+              0);
+    age(pathOf("temp_slp004"));
+    // A run still at work holds its folder.
+    MessageTempFolder running(folder());
+    const QString busy = running.MakeMsgTempFolder();
+    WriteBytes(busy + "temp01.plt", "in use");
+    age(busy);
+    // A folder just made by a run that has not locked it yet.
+    ASSERT_TRUE(QDir(folder()).mkdir("temp_slp007"));
+    // Names that are not ours, and a link.
+    ASSERT_TRUE(QDir(folder()).mkdir("temp_slpx"));
+    age(pathOf("temp_slpx"));
+    ASSERT_TRUE(QFile::link(pathOf("temp_slpx"), pathOf("temp_slp008")));
+
+    EXPECT_EQ(RemoveStaleTempFolders(utilpack, folder()), 1);
+    EXPECT_FALSE(QFileInfo::exists(pathOf("temp_slp004")));
+    EXPECT_NE(ReadBytes(pathOf("witness")), "plaintext left behind") << "deleted unwiped";
+    EXPECT_EQ(ReadBytes(busy + "temp01.plt"), "in use");
+    EXPECT_TRUE(FolderExists(pathOf("temp_slp007")));
+    EXPECT_TRUE(FolderExists(pathOf("temp_slpx")));
+    EXPECT_TRUE(QFileInfo(pathOf("temp_slp008")).isSymLink());
+}
+
+TEST_F(FileUtilitiesTest, TemporaryFilesAreTheOwnersAlone) {
+    const QString path = pathOf("temp01.plt");
+    ASSERT_TRUE(WriteStringsToFile("plaintext", path));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}

@@ -38,14 +38,10 @@ class IsTextFileTest : public ::testing::Test {
         return path;
     }
     // The call as the main window makes it.
-    Outcome judge(const QString& path, bool lookAtExtension = true) {
-        quint8 first = 0;
-        qint32 position = 0;
-        double percentage = 0;
-        bool mark = false;
-        const qint16 code =
-            IsTextFile(path, 16384, first, position, 1.0, percentage, mark, lookAtExtension);
-        return {code, mark};
+    Outcome judge(const QString& path, TextExtension extension = TextExtension::LookAt) {
+        TextFileFindings findings;
+        const qint16 code = IsTextFile(path, 16384, 1.0, extension, findings);
+        return {code, findings.utf8Mark};
     }
 
     QTemporaryDir dir_;
@@ -99,7 +95,7 @@ TEST_F(IsTextFileTest, CodesOfSmallFiles) {
     };
     for (const FileCase& c : cases) {
         const QString path = write(c.name, c.content);
-        EXPECT_EQ(TextEncodingByHeader(path, true), c.header) << c.name;
+        EXPECT_EQ(TextEncodingByHeader(path, TextExtension::LookAt), c.header) << c.name;
         const Outcome outcome = judge(path);
         EXPECT_EQ(outcome.code, c.code) << c.name;
         EXPECT_EQ(outcome.utf8Mark, c.utf8Mark) << c.name;
@@ -115,7 +111,7 @@ TEST_F(IsTextFileTest, PathsThatNameNoFile) {
 TEST_F(IsTextFileTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     const QString pipe = dir_.filePath("pipe.txt");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    EXPECT_EQ(TextEncodingByHeader(pipe, true), -3);
+    EXPECT_EQ(TextEncodingByHeader(pipe, TextExtension::LookAt), -3);
     EXPECT_EQ(judge(pipe).code, -3);
 }
 
@@ -128,10 +124,10 @@ TEST_F(IsTextFileTest, AFileThatCannotBeOpenedIsAccessDenied) {
 
 TEST_F(IsTextFileTest, ExtensionLookIsOptionalExceptForXml) {
     const QString page = write("page.htm", "<meta charset=UTF-8>\r\n");
-    EXPECT_EQ(judge(page, false).utf8Mark, false);
+    EXPECT_EQ(judge(page, TextExtension::Ignore).utf8Mark, false);
     // The "xml" test on the first bytes does not depend on the flag.
     const QString xml = write("data.XML", "<?xml?>\n");
-    EXPECT_EQ(judge(xml, false).utf8Mark, true);
+    EXPECT_EQ(judge(xml, TextExtension::Ignore).utf8Mark, true);
 }
 
 TEST_F(IsTextFileTest, ReportsTheFirstUnusualCharacterAndTheShare) {
@@ -139,34 +135,30 @@ TEST_F(IsTextFileTest, ReportsTheFirstUnusualCharacterAndTheShare) {
     text[49] = '\x1B';
     text[120] = '\x03';
     const QString path = write("esc.bin", text);
-    quint8 first = 0;
-    qint32 position = 0;
-    double percentage = -1;
-    bool mark = false;
-    EXPECT_EQ(IsTextFile(path, 16384, first, position, 1.0, percentage, mark, true), 1);
-    EXPECT_EQ(first, 0x1B);
-    EXPECT_EQ(position, 50);
-    EXPECT_DOUBLE_EQ(percentage, 1.0);
+    TextFileFindings findings;
+    findings.firstUnusual = 0;
+    findings.percentage = -1;
+    EXPECT_EQ(IsTextFile(path, 16384, 1.0, TextExtension::LookAt, findings), 1);
+    EXPECT_EQ(findings.firstUnusual, 0x1B);
+    EXPECT_EQ(findings.firstUnusualPosition, 50);
+    EXPECT_DOUBLE_EQ(findings.percentage, 1.0);
 
     const QString clean = write("clean.txt", "plain\r\n");
-    first = 0;
-    position = 7;
-    EXPECT_EQ(IsTextFile(clean, 16384, first, position, 1.0, percentage, mark, true), 1);
-    EXPECT_EQ(first, 32);
-    EXPECT_EQ(position, 7);
-    EXPECT_DOUBLE_EQ(percentage, 0.0);
+    findings.firstUnusual = 0;
+    findings.firstUnusualPosition = 7;
+    EXPECT_EQ(IsTextFile(clean, 16384, 1.0, TextExtension::LookAt, findings), 1);
+    EXPECT_EQ(findings.firstUnusual, 32);
+    EXPECT_EQ(findings.firstUnusualPosition, 7);
+    EXPECT_DOUBLE_EQ(findings.percentage, 0.0);
 }
 
 TEST_F(IsTextFileTest, BinaryDataIsGivenUpAfterTheFirstFifth) {
     // From byte 3277 on, more than 10 percent ends the examination at once.
     const QString path = write("binary.bin", QByteArray(4000, '\x01') + QByteArray(12384, 'a'));
-    quint8 first = 0;
-    qint32 position = 0;
-    double percentage = 0;
-    bool mark = false;
-    EXPECT_EQ(IsTextFile(path, 16384, first, position, 1.0, percentage, mark, true), 0);
-    EXPECT_DOUBLE_EQ(percentage, 100.0);
-    EXPECT_EQ(position, 1);
+    TextFileFindings findings;
+    EXPECT_EQ(IsTextFile(path, 16384, 1.0, TextExtension::LookAt, findings), 0);
+    EXPECT_DOUBLE_EQ(findings.percentage, 100.0);
+    EXPECT_EQ(findings.firstUnusualPosition, 1);
 }
 
 TEST(TextFileExtensionTest, TheElevenExtensionsInAnyCase) {

@@ -39,12 +39,12 @@ TEST(EngineKey, RepeatsTheSignificantCharactersTo64) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EngineKey(c.key), c.engineKey) << c.key.toStdString();
-        EXPECT_EQ(EngineKeyBytes(c.key), c.engineKey.toLatin1()) << c.key.toStdString();
+        EXPECT_EQ(BytesOf(EngineKeyBytes(c.key)), c.engineKey.toLatin1()) << c.key.toStdString();
     }
 }
 
 TEST(EngineKey, BytesAreWindows1252WithQuestionMarks) {
-    const QByteArray bytes = EngineKeyBytes(QString::fromUtf8("é€Ω"));
+    const QByteArray bytes = BytesOf(EngineKeyBytes(QString::fromUtf8("é€Ω")));
     ASSERT_EQ(bytes.size(), 64);
     EXPECT_EQ(bytes.left(6), QByteArray("\xC9\x80?\xC9\x80?"));
 }

@@ -112,7 +112,7 @@ TEST_F(ProgramTextFile, MissingLibraryIsAMessageNotACrash) {
     ProgramText text(absent);
     EXPECT_FALSE(text.LoadProgramText(folder_.path(), "slp.dat", dialogs_));
     EXPECT_TRUE(failureMessage().contains("libutilpack.so")) << failureMessage().toStdString();
-    EXPECT_EQ(text.GetProgramText(1), "");
+    EXPECT_EQ(text.GetProgramText(Entry{1}), "");
 }
 
 TEST_F(ProgramTextFile, LooksUpTextsOfTheCurrentLanguage) {
@@ -130,30 +130,31 @@ TEST_F(ProgramTextFile, LooksUpTextsOfTheCurrentLanguage) {
 
     // During start-up there is no language yet.
     EXPECT_EQ(text_.LanguageIndex(), ProgramText::kNoLanguage);
-    EXPECT_EQ(text_.GetProgramText(7), "");
+    EXPECT_EQ(text_.GetProgramText(Entry{7}), "");
 
     text_.SetLanguageIndex(ProgramText::kEnglish);
-    EXPECT_EQ(text_.GetProgramText(5), "") << "a tilde means no text";
-    EXPECT_EQ(text_.GetProgramText(6), QString::fromLatin1(longest)) << "the longest text fits";
-    EXPECT_EQ(text_.GetProgramText(7), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
-                                                         "e\naus C:\\Daten "));
-    EXPECT_EQ(text_.GetProgramText(8), "") << "no English text";
-    EXPECT_EQ(text_.GetProgramText(9), "") << "unknown entry";
+    EXPECT_EQ(text_.GetProgramText(Entry{5}), "") << "a tilde means no text";
+    EXPECT_EQ(text_.GetProgramText(Entry{6}), QString::fromLatin1(longest))
+        << "the longest text fits";
+    EXPECT_EQ(text_.GetProgramText(Entry{7}), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                                "e\naus C:\\Daten "));
+    EXPECT_EQ(text_.GetProgramText(Entry{8}), "") << "no English text";
+    EXPECT_EQ(text_.GetProgramText(Entry{9}), "") << "unknown entry";
 
     text_.SetLanguageIndex(1);
-    EXPECT_EQ(text_.GetProgramText(5), "Nur deutsch");
-    EXPECT_EQ(text_.GetProgramText(8), "Zeigen");
+    EXPECT_EQ(text_.GetProgramText(Entry{5}), "Nur deutsch");
+    EXPECT_EQ(text_.GetProgramText(Entry{8}), "Zeigen");
 }
 
 // Every entry the program uses, as declared in TextEntries.h.
-QList<int> DeclaredEntries() {
+QList<Entry> DeclaredEntries() {
     QFile header(QStringLiteral(SEALPOST_TEXT_ENTRIES_HEADER));
     EXPECT_TRUE(header.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString source = QString::fromUtf8(header.readAll());
-    QList<int> entries;
-    static const QRegularExpression declaration(QStringLiteral(R"(constexpr int k\w+ = (\d+);)"));
+    QList<Entry> entries;
+    static const QRegularExpression declaration(QStringLiteral(R"(\bk\w+ = (\d+),)"));
     for (const auto& match : declaration.globalMatch(source))
-        entries.append(match.captured(1).toInt());
+        entries.append(Entry{match.captured(1).toInt()});
     return entries;
 }
 
@@ -165,14 +166,15 @@ TEST(ProgramTextData, EveryEntryHasAnEnglishText) {
         << dialogs.messageTexts().join('\n').toStdString();
     text.SetLanguageIndex(ProgramText::kEnglish);
 
-    const QList<int> entries = DeclaredEntries();
+    const QList<Entry> entries = DeclaredEntries();
     ASSERT_FALSE(entries.isEmpty());
-    for (int entry : entries)
-        EXPECT_FALSE(text.GetProgramText(entry).trimmed().isEmpty()) << "entry " << entry;
+    for (Entry entry : entries)
+        EXPECT_FALSE(text.GetProgramText(entry).trimmed().isEmpty())
+            << "entry " << static_cast<int>(entry);
 
     // The size labels replace every "2" with the count: exactly one may be there.
-    for (int entry : {Entry::kTextboxChars, Entry::kClipboardChars})
-        EXPECT_EQ(text.GetProgramText(entry).count('2'), 1) << "entry " << entry;
+    for (Entry entry : {Entry::kTextboxChars, Entry::kClipboardChars})
+        EXPECT_EQ(text.GetProgramText(entry).count('2'), 1) << "entry " << static_cast<int>(entry);
 }
 
 } // namespace

@@ -67,14 +67,12 @@ TEST(RandomSequenceTest, IntegersAndStringsStayWithinTheirBoundsAndReachThem) {
     EXPECT_EQ(*bytes.rbegin(), 254);
 }
 
-TEST(RandomSequenceTest, MessageSeedSumsNeighbourProductsAndTheKeyCharacter) {
-    QByteArray ascending;
-    for (int i = 1; i <= 16; ++i) ascending.append(static_cast<char>(i));
-    // 1*2 + 2*3 + ... + 15*16 = 1360
-    EXPECT_EQ(RandomSequence::MessageSeed(ascending, QChar(u'K')), 1360u + 75u);
-    EXPECT_EQ(RandomSequence::MessageSeed(QByteArray(16, '\xFF'), QChar(u'\u20AC')),
-              15u * 255u * 255u + 0x20ACu);
-    EXPECT_EQ(RandomSequence::MessageSeed(QByteArray(16, '\0'), QChar()), 0u);
+TEST(RandomSequenceTest, SystemSeedsGiveSequencesThatDoNotRepeat) {
+    RandomSequence first(1u);
+    RandomSequence second(1u);
+    ASSERT_TRUE(first.seedFromSystem());
+    ASSERT_TRUE(second.seedFromSystem());
+    EXPECT_NE(first.RandomString(64, 64, 0, 255), second.RandomString(64, 64, 0, 255));
 }
 
 } // namespace

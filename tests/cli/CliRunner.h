@@ -2,6 +2,8 @@
 // its own environment, working folder and standard streams, or on a pseudo-terminal.
 #pragma once
 
+#include "AppTestHelpers.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -33,10 +35,3 @@ struct TerminalRun {
 // screen shows waitFor, types keys.
 TerminalRun RunCliOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
                              const QByteArray& waitFor, const QByteArray& keys);
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
-    *os << '"' << bytes.toStdString() << '"';
-}

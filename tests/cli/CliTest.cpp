@@ -1,5 +1,6 @@
 // sealpost-cli as users and scripts meet it: the built binary run as a child process, with a
 // temporary working folder, SEALPOST_KEY in its environment and its own temporary folders.
+#include "AppTestHelpers.h"
 #include "CRC.h"
 #include "CliRunner.h"
 #include "Language.h"
@@ -16,9 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,13 +29,6 @@ const QString kKey = QStringLiteral("correct horse battery staple");
 
 QString ProgramFolder() {
     return QFileInfo(CliProgram()).absolutePath();
-}
-
-QByteArray RandomBytes(qsizetype size, unsigned seed) {
-    std::mt19937 generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-    return bytes;
 }
 
 // A program text the tests read their expectations from, so they follow slp.dat.
@@ -61,7 +57,7 @@ class CliTest : public ::testing::Test {
     }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
-    QString Text(int entry) const { return text_.GetProgramText(entry); }
+    QString Text(Entry entry) const { return text_.GetProgramText(entry); }
 
     void Write(const QString& name, const QByteArray& content) const {
         QFile file(Path(name));
@@ -117,9 +113,11 @@ TEST_F(CliTest, RoundTripGivesTextAndAppendedFileBackByteForByte) {
 
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(run.out), text + "\n");
-    // Names travel in lower case.
-    EXPECT_EQ(Read("received/report.bin"), content);
+    // Names travel as the sender wrote them, and the tool says where the file went.
+    EXPECT_EQ(Read("received/Report.BIN"), content);
     EXPECT_TRUE(run.err.contains(Text(Entry::kDecryptedWithFile).toUtf8()));
+    EXPECT_TRUE(run.err.contains(QFile::encodeName(Path("received/Report.BIN"))))
+        << run.err.toStdString();
     // No word of a textbox: the text went to standard output.
     EXPECT_FALSE(run.err.contains(Text(Entry::kTextInTextbox).toUtf8())) << run.err.toStdString();
 }
@@ -171,8 +169,9 @@ TEST_F(CliTest, HelpNamesEveryCommandKeySourceAndExitStatus) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const CliRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0);
-        for (const char* word : {"encrypt", "decrypt", "checksum", "--text-file", "--append",
-                                 "--folder", "--force", "--key-file", "SEALPOST_KEY", "7  "})
+        for (const char* word :
+             {"encrypt", "decrypt", "checksum", "genkey", "--text-file", "--append", "--folder",
+              "--force", "--key-file", "SEALPOST_KEY", "7  "})
             EXPECT_TRUE(run.out.contains(word)) << word;
     }
 }
@@ -190,14 +189,15 @@ TEST_F(CliTest, ChecksumDependsOnlyOnTheSignificantCharacters) {
     }
 }
 
-TEST_F(CliTest, KeyIsKeptAsTheKeyDialogKeepsIt) {
-    // Outer spaces go and inner runs shrink to one, as when the key dialog confirms a key:
-    // the key's first character seeds the filler, so both must give the same file.
+TEST_F(CliTest, SpacesAroundAndInsideTheKeyDoNotMatter) {
+    // Outer spaces go and inner runs shrink to one, as when the key dialog confirms a key; the
+    // engine key is the same, so each opens what the other sealed.
     Encrypt("plain.zip", "same text");
     QProcessEnvironment spaced = env_;
     spaced.insert("SEALPOST_KEY", "  correct  horse battery   staple ");
     ASSERT_EQ(Run({"encrypt", "-o", "spaced.zip", "--text", "same text"}, {}, &spaced).exitCode, 0);
-    EXPECT_EQ(Read("spaced.zip"), Read("plain.zip"));
+    EXPECT_EQ(Run({"decrypt", "spaced.zip"}).out, "same text\n");
+    EXPECT_EQ(Run({"decrypt", "plain.zip"}, {}, &spaced).out, "same text\n");
 }
 
 TEST_F(CliTest, KeyFileComesBeforeTheEnvironmentAndGivesItsFirstLine) {
@@ -211,6 +211,66 @@ TEST_F(CliTest, KeyFileComesBeforeTheEnvironmentAndGivesItsFirstLine) {
     Write("key.txt", kKey.toUtf8());
     ASSERT_EQ(Run({"encrypt", "-o", "m.zip", "--text", "hi", "--key-file", "key.txt"}).exitCode, 0);
     EXPECT_EQ(Run({"decrypt", "m.zip"}).out, "hi\n");
+}
+
+TEST_F(CliTest, GenkeyPrintsAKeyThatEncryptsAndDecrypts) {
+    const QRegularExpression shape(QStringLiteral("^[A-HJ-NP-Z2-9]{4}( [A-HJ-NP-Z2-9]{4}){7}\n$"));
+    QProcessEnvironment noKey = env_;
+    noKey.remove("SEALPOST_KEY"); // genkey needs no key
+    const CliRun first = Run({"genkey"}, {}, &noKey);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(shape.match(QString::fromUtf8(first.out)).hasMatch()) << first.out.toStdString();
+    EXPECT_TRUE(first.err.isEmpty());
+    EXPECT_NE(Run({"genkey"}, {}, &noKey).out, first.out);
+
+    // The key as printed works as any typed key, from any key source.
+    QProcessEnvironment generated = env_;
+    generated.insert("SEALPOST_KEY", QString::fromUtf8(first.out).trimmed());
+    ASSERT_EQ(Run({"encrypt", "-o", "m.zip", "--text", "hello"}, {}, &generated).exitCode, 0);
+    Write("key.txt", first.out);
+    EXPECT_EQ(Run({"decrypt", "m.zip", "--key-file", "key.txt"}).out, "hello\n");
+    // Another key does not open it (the engine finds that out as a wrong key or as damage).
+    const CliRun other = Run({"decrypt", "m.zip"});
+    EXPECT_NE(other.exitCode, 0);
+    EXPECT_FALSE(other.out.contains("hello"));
+}
+
+TEST_F(CliTest, GenkeyWritesANewKeyFileForItsOwnerAlone) {
+    // Even a umask that would leave the owner without rights gives a file the owner can read.
+    const mode_t savedMask = ::umask(0277);
+    const CliRun run = RunCli({"genkey", "--key-file", "new.key"}, env_, dir_.path());
+    ::umask(savedMask);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << "the key goes into the file only";
+    EXPECT_EQ(QFileInfo(Path("new.key")).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    const QByteArray key = Read("new.key");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9 ]{39}\n$"))
+                    .match(QString::fromLatin1(key))
+                    .hasMatch())
+        << key.toStdString();
+    ASSERT_EQ(Run({"encrypt", "-o", "m.zip", "--text", "hi", "--key-file", "new.key"}).exitCode, 0);
+    EXPECT_EQ(Run({"decrypt", "m.zip", "--key-file", "new.key"}).out, "hi\n");
+
+    // An existing file may hold the key of earlier messages: it is never replaced, nor is a
+    // file a link leads to.
+    Write("old.key", "the key of last year's messages");
+    ASSERT_TRUE(QFile::link(Path("old.key"), Path("link.key")));
+    for (const char* existing : {"new.key", "old.key", "link.key"}) {
+        SCOPED_TRACE(existing);
+        const QByteArray before = Read(existing);
+        const CliRun refused = Run({"genkey", "--key-file", existing});
+        EXPECT_EQ(refused.exitCode, 7);
+        EXPECT_TRUE(QString::fromUtf8(refused.err).contains(Text(Entry::kCliKeyFileExists)))
+            << refused.err.toStdString();
+        EXPECT_EQ(Read(existing), before);
+    }
+    const CliRun nowhere = Run({"genkey", "--key-file", "no-such-folder/k"});
+    EXPECT_EQ(nowhere.exitCode, 7);
+    EXPECT_TRUE(QString::fromUtf8(nowhere.err).contains(Text(Entry::kCliKeyFileNotWritten)));
+    EXPECT_FALSE(QFile::exists(Path("no-such-folder/k")));
+    // genkey takes no other option.
+    EXPECT_EQ(Run({"genkey", "--force"}).exitCode, 2);
 }
 
 // A message whose package carries a wrong digest, built as the encryption pipeline builds
@@ -307,7 +367,8 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
     Write("prefix-only.zip", good.left(static_cast<unsigned char>(good[11])));
 
     const char* key = "correct horse battery staple";
-    const QString tooLong(MaxTextboxChars + 1, QLatin1Char('a'));
+    // The limit counts bytes once encoded, after the blanks at both ends are dropped.
+    const QString tooLong = QStringLiteral("  ") + QString(100000, QLatin1Char('a'));
     // One case a line reads best as a table.
     // clang-format off
     struct Case {
@@ -315,7 +376,7 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         QStringList arguments;
         const char* key; // SEALPOST_KEY; nullptr: not set
         int status;
-        int entry; // what standard error must say; 0: not checked
+        Entry entry; // what standard error must say; Entry{}: not checked
     } cases[] = {
         {"no arguments", {}, key, 2, Entry::kCliUsage},
         {"unknown command", {"seal"}, key, 2, Entry::kCliUnknownCommand},
@@ -336,11 +397,11 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         {"wrong key", {"decrypt", "good.zip"}, "zzzzzzzzzzzzzzzzzzzzzz", 3, Entry::kWrongKey},
         {"missing file to append", {"encrypt", "-o", "o.zip", "--text", "t", "--append", "absent"}, key, 4, Entry::kFileNotRead},
         {"empty file to append", {"encrypt", "-o", "o.zip", "--text", "t", "--append", "empty.bin"}, key, 4, Entry::kFileEmpty},
-        {"text longer than the textbox", {"encrypt", "-o", "o.zip", "--text", tooLong}, key, 4, Entry::kTextboxLimit},
+        {"text longer than a message holds", {"encrypt", "-o", "o.zip", "--text", tooLong}, key, 4, Entry::kTextTooLong},
         {"missing text file", {"encrypt", "-o", "o.zip", "--text-file", "absent.txt"}, key, 4, Entry::kCliTextFileUnreadable},
-        {"missing input", {"decrypt", "absent.zip"}, key, 4, Entry::kCannotReadInput},
+        {"missing input", {"decrypt", "absent.zip"}, key, 4, Entry::kReceivedFileUnreadable},
         {"input cut to 10 bytes", {"decrypt", "short.zip"}, key, 4, Entry::kNotAMessage},
-        {"input of the prefix alone", {"decrypt", "prefix-only.zip"}, key, 4, 0},
+        {"input of the prefix alone", {"decrypt", "prefix-only.zip"}, key, 4, Entry{}},
         {"output folder missing", {"encrypt", "-o", "absent/o.zip", "--text", "t"}, key, 7, Entry::kCannotWriteFile},
     };
     // clang-format on
@@ -352,7 +413,7 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         const CliRun run = Run(c.arguments, QByteArray(), &environment);
         EXPECT_EQ(run.exitCode, c.status) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        if (c.entry != 0) {
+        if (c.entry != Entry{}) {
             EXPECT_TRUE(run.err.contains(Text(c.entry).left(40).toUtf8())) << run.err.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(Path("o.zip")));

@@ -18,35 +18,12 @@ namespace {
 const QByteArray kText("The shipment arrives on Tuesday.");
 const QByteArray kContent("A file that travels with the message.\n");
 
-enum class Input { Message, Missing, PrefixOnly };
-
-struct DecryptStop {
-    const char* name;
-    Libraries libraries = Libraries::Real;
-    const char* engineSetting = nullptr; // SEALPOST_E2E_... of the stand-in engine
-    const char* engineValue = nullptr;
-    std::optional<FaultPlan> fault = std::nullopt;
-    bool tempBaseMissing = false;
-    bool blankKey = false;
-    Input input = Input::Message;
-    // The message expected, given the harness and this run's temporary folder (no "/" at end).
-    std::function<QString(const Harness&, const QString&)> message = {};
-    Outcome outcome = Outcome::Output;
-    MsgIcon icon = MsgIcon::Exclamation;
-    int titleEntry = Entry::kDecryptButton;
-};
-
 // "entry folder:" and the failure on the next line: a problem with a file.
-QString Problem(const Harness& h, int entry, const QString& folder, const QString& failure) {
+QString Problem(const Harness& h, Entry entry, const QString& folder, const QString& failure) {
     return h.entry(entry) + QLatin1Char(' ') + folder + QStringLiteral(":\n") + failure;
 }
 
-// Test names and failure output show the row by its name.
-void PrintTo(const DecryptStop& row, std::ostream* os) {
-    *os << row.name;
-}
-
-const DecryptStop kDecryptStops[] = {
+const PipelineStop kDecryptStops[] = {
     {.name = "EngineBuffersNotReady",
      .libraries = Libraries::FakeTumbler,
      .engineSetting = "SEALPOST_E2E_ALLOCATE",
@@ -56,11 +33,13 @@ const DecryptStop kDecryptStops[] = {
     {.name = "NoNameForTheCiphertextFile",
      .tempBaseMissing = true,
      .message = [](const Harness& h, const QString&) { return h.entry(Entry::kCannotReadInput); }},
+    // The received file itself is named, with the reason, not the temporary folder.
     {.name = "ReceivedFileUnreadable",
      .input = Input::Missing,
      .message =
-         [](const Harness& h, const QString& temp) {
-             return Problem(h, Entry::kCannotReadInput, temp, ErrorText(ENOENT));
+         [](const Harness& h, const QString&) {
+             return Problem(h, Entry::kReceivedFileUnreadable, h.model.txbFile[0].text,
+                            ErrorText(ENOENT));
          },
      .outcome = Outcome::Input},
     {.name = "CiphertextFileNotWritten",
@@ -119,7 +98,7 @@ class DecryptTest : public PipelineTest {
 
     // Message text, icon, title and button of the only message box shown.
     void ExpectOnlyMessage(const QString& text, MsgIcon icon = MsgIcon::Exclamation,
-                           int titleEntry = Entry::kDecryptButton) const {
+                           Entry titleEntry = Entry::kDecryptButton) const {
         ASSERT_EQ(h->dialogs.messages().size(), 1u) << h->lastMessage().text.toStdString();
         const MessageRequest shown = h->lastMessage();
         EXPECT_EQ(shown.text, text);
@@ -129,24 +108,20 @@ class DecryptTest : public PipelineTest {
     }
 };
 
-class DecryptStops : public DecryptTest, public ::testing::WithParamInterface<DecryptStop> {};
+class DecryptStops : public DecryptTest, public ::testing::WithParamInterface<PipelineStop> {};
 
 } // namespace
 
 TEST_P(DecryptStops, ReportAndUnpackNothing) {
-    const DecryptStop& row = GetParam();
+    const PipelineStop& row = GetParam();
     WriteMessage();
     if (row.input == Input::Missing) QFile::remove(input());
     if (row.input == Input::PrefixOnly) {
         const QByteArray file = ReadBytes(input());
         WriteBytes(input(), file.left(static_cast<unsigned char>(file[11])));
     }
-    const LibraryFolders folders = FoldersFor(row.libraries);
-    Rebuild(folders,
-            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
     std::optional<ScopedEnv> setting;
-    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
-    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    Arrange(row, setting);
     const QString keyBox = h->model.txbQuickKey.text;
 
     Journal journal;
@@ -161,7 +136,8 @@ TEST_P(DecryptStops, ReportAndUnpackNothing) {
     EXPECT_EQ(outcome, row.outcome);
     QString temp = h->tempFolder.path();
     while (temp.endsWith(QLatin1Char('/'))) temp.chop(1);
-    ExpectOnlyMessage(row.message(*h, temp), row.icon, row.titleEntry);
+    ExpectOnlyMessage(row.message(*h, temp), row.icon,
+                      row.titleEntry.value_or(Entry::kDecryptButton));
     ExpectNothingUnpacked(journal);
     ExpectPrivateTempFolders();
     EXPECT_FALSE(h->model.Frame1.visible);
@@ -177,8 +153,8 @@ TEST_F(DecryptTest, RefusedBeforeAnythingIsRead) {
         const char* what;
         QString key;
         QString input;
-        int entry;
-        int titleEntry;
+        Entry entry;
+        Entry titleEntry;
         Outcome outcome;
     };
     const Case cases[] = {
@@ -204,7 +180,7 @@ TEST_F(DecryptTest, RefusedBeforeAnythingIsRead) {
 TEST_F(DecryptTest, EngineResultCodes) {
     struct Case {
         int code;
-        QList<int> lines;
+        QList<Entry> lines;
         Outcome outcome;
     };
     const Case cases[] = {
@@ -217,9 +193,10 @@ TEST_F(DecryptTest, EngineResultCodes) {
         {-8, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
         {-16, {Entry::kDamaged}, Outcome::Input},
         {-17, {Entry::kDamaged}, Outcome::Input},
-        {-18, {Entry::kDamaged}, Outcome::Input},
-        {-21, {Entry::kDamaged}, Outcome::Input},
-        {-29, {Entry::kDamaged}, Outcome::Input},
+        // Bad lengths and bad blocks are what a wrong key gives as often as damage does.
+        {-18, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
+        {-21, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
+        {-29, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
         {-100, {Entry::kDamaged}, Outcome::Input},
     };
     WriteMessage();
@@ -230,7 +207,7 @@ TEST_F(DecryptTest, EngineResultCodes) {
         Journal journal;
         EXPECT_EQ(h->decrypt(input()), c.outcome);
         QString text = h->entry(Entry::kNotDecrypted);
-        for (const int line : c.lines) text += QLatin1Char('\n') + h->entry(line);
+        for (const Entry line : c.lines) text += QLatin1Char('\n') + h->entry(line);
         ExpectOnlyMessage(text);
         ExpectNothingUnpacked(journal);
         EXPECT_FALSE(h->model.Frame1.visible);
@@ -345,11 +322,14 @@ TEST_F(DecryptTest, NoFolderChosenAsksAgainUntilTheUserSkipsTheFile) {
     EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
 }
 
-TEST_F(DecryptTest, ExistingFileIsReplacedAndATrailingSlashIsNotDoubled) {
+TEST_F(DecryptTest, ExistingFileIsKeptAndATrailingSlashIsNotDoubled) {
     WriteMessage();
     WriteBytes(received() + QStringLiteral("/notes.txt"), "an older, longer version of the notes");
     EXPECT_EQ(h->decrypt(input(), received() + QStringLiteral("//")), Outcome::Done);
-    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")), kContent);
-    EXPECT_EQ(h->model.txbFile[1].text, received() + QStringLiteral("/notes.txt"));
-    EXPECT_EQ(FilesBelow(received()), QStringList{QStringLiteral("notes.txt")});
+    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")),
+              "an older, longer version of the notes");
+    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes (2).txt")), kContent);
+    EXPECT_EQ(h->model.txbFile[1].text, received() + QStringLiteral("/notes (2).txt"));
+    EXPECT_EQ(FilesBelow(received()),
+              (QStringList{QStringLiteral("notes (2).txt"), QStringLiteral("notes.txt")}));
 }

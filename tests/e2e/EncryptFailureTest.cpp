@@ -6,6 +6,7 @@
 #include "e2e_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <functional>
 #include <gmock/gmock.h>
@@ -18,32 +19,11 @@ namespace {
 
 const QString kMessage = QStringLiteral("Meet at the usual place at six.");
 
-struct EncryptStop {
-    const char* name;
-    Libraries libraries = Libraries::Real;
-    const char* engineSetting = nullptr; // SEALPOST_E2E_... of the stand-in engine
-    const char* engineValue = nullptr;
-    std::optional<FaultPlan> fault = std::nullopt;
-    bool tempBaseMissing = false;
-    bool blankKey = false;       // a key of blanks only: no engine key can be made from it
-    bool unreadableFile = false; // the file to append is gone by the time it is read
-    // The message expected, given the harness and the output folder.
-    std::function<QString(const Harness&, const QString&)> message;
-    Outcome outcome = Outcome::Output;
-    MsgIcon icon = MsgIcon::Exclamation;
-    int titleEntry = Entry::kEncryptButton;
-};
-
-QString Plain(const Harness& h, int entry) {
+QString Plain(const Harness& h, Entry entry) {
     return h.entry(entry);
 }
 
-// Test names and failure output show the row by its name.
-void PrintTo(const EncryptStop& row, std::ostream* os) {
-    *os << row.name;
-}
-
-const EncryptStop kEncryptStops[] = {
+const PipelineStop kEncryptStops[] = {
     {.name = "AppendedFileUnreadable",
      .unreadableFile = true,
      .message =
@@ -54,11 +34,14 @@ const EncryptStop kEncryptStops[] = {
     {.name = "NoNameForThePackageFile",
      .tempBaseMissing = true,
      .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kNoTempName); }},
+    // A full temporary folder is named as what is full, not the output's folder.
     {.name = "PackageFileNotWritten",
      .fault = FaultPlan{Op::Write, ".plt", ENOSPC},
      .message =
-         [](const Harness& h, const QString& folder) {
-             return h.entry(Entry::kCannotWriteTemp) + QLatin1Char(' ') + folder;
+         [](const Harness& h, const QString&) {
+             return h.entry(Entry::kCannotWriteTemp) + QLatin1Char(' ') +
+                    QDir::cleanPath(h.tempFolder.path()) + QStringLiteral(":\n") +
+                    ErrorText(ENOSPC);
          }},
     {.name = "NoNameForTheCompressedFile",
      .fault = FaultPlan{Op::Lstat, ".squeeze", EACCES},
@@ -81,10 +64,29 @@ const EncryptStop kEncryptStops[] = {
      .outcome = Outcome::Key,
      .icon = MsgIcon::None,
      .titleEntry = Entry::kEncryptTitle},
+    // The engine could not write the output: the folder and the reason, an output failure.
     {.name = "EngineFailsAfterWritingPartOfTheOutput",
      .libraries = Libraries::FakeTumbler,
      .engineSetting = "SEALPOST_E2E_RESULT",
      .engineValue = "-7",
+     .message =
+         [](const Harness& h, const QString& folder) {
+             return h.entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +
+                    QStringLiteral(":\n") + ErrorText(EIO);
+         }},
+    {.name = "EngineFindsTheOutputDiskFull",
+     .libraries = Libraries::FakeTumbler,
+     .engineSetting = "SEALPOST_E2E_RESULT",
+     .engineValue = "-9",
+     .message =
+         [](const Harness& h, const QString& folder) {
+             return h.entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + folder +
+                    QStringLiteral(":\n") + ErrorText(ENOSPC);
+         }},
+    {.name = "EngineFailsOtherwise",
+     .libraries = Libraries::FakeTumbler,
+     .engineSetting = "SEALPOST_E2E_RESULT",
+     .engineValue = "-8",
      .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kEncryptionFailed); },
      .outcome = Outcome::Engine},
     {.name = "OutputNotReadBack",
@@ -109,7 +111,7 @@ const EncryptStop kEncryptStops[] = {
          }},
 };
 
-class EncryptStops : public PipelineTest, public ::testing::WithParamInterface<EncryptStop> {};
+class EncryptStops : public PipelineTest, public ::testing::WithParamInterface<PipelineStop> {};
 
 class EncryptRefusal : public PipelineTest {
   protected:
@@ -125,13 +127,9 @@ class EncryptRefusal : public PipelineTest {
 } // namespace
 
 TEST_P(EncryptStops, ReportAndKeepTheEarlierOutput) {
-    const EncryptStop& row = GetParam();
-    const LibraryFolders folders = FoldersFor(row.libraries);
-    Rebuild(folders,
-            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
+    const PipelineStop& row = GetParam();
     std::optional<ScopedEnv> setting;
-    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
-    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    Arrange(row, setting);
 
     const QString out = work(QStringLiteral("out.zip"));
     const QByteArray earlier("an earlier output file, which must survive any failure");
@@ -156,7 +154,7 @@ TEST_P(EncryptStops, ReportAndKeepTheEarlierOutput) {
     EXPECT_EQ(shown.text, row.message(*h, root.filePath(QStringLiteral("work"))));
     EXPECT_EQ(shown.icon, row.icon);
     EXPECT_EQ(shown.buttons, MsgButtons::Ok);
-    EXPECT_EQ(shown.title, h->entry(row.titleEntry));
+    EXPECT_EQ(shown.title, h->entry(row.titleEntry.value_or(Entry::kEncryptButton)));
 
     // Nothing lost, nothing half-written, no plaintext left behind.
     EXPECT_TRUE(SameBytes(ReadBytes(out), earlier));
@@ -177,8 +175,10 @@ TEST_F(EncryptRefusal, EngineFailureLeavesNoOutputWhereThereWasNone) {
     Rebuild(LibraryFolders{.tumbler = FakeLibraryFolder()});
     const ScopedEnv failing("SEALPOST_E2E_RESULT", "-9");
     h->dialogs.queueAnswer(MsgAnswer::No);
-    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Engine);
-    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kEncryptionFailed));
+    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Output);
+    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kCannotWriteFile) + QLatin1Char(' ') +
+                                         QFileInfo(out()).absolutePath() + QStringLiteral(":\n") +
+                                         ErrorText(ENOSPC));
     ExpectNothingWritten();
 }
 
@@ -236,7 +236,7 @@ TEST_F(EncryptRefusal, BlankTextAndMissingOutputPath) {
     struct Case {
         QString text;
         QString output;
-        int entry;
+        Entry entry;
         QString textAfter;
     };
     const Case cases[] = {
@@ -265,6 +265,8 @@ TEST_F(EncryptRefusal, TextLongerThanTheCountFieldHolds) {
     };
     const Case cases[] = {
         {QString(99999, QLatin1Char('a')), true},
+        // The limit is applied once the blanks at both ends are gone.
+        {QStringLiteral("    ") + QString(99999, QLatin1Char('a')) + QStringLiteral("    "), true},
         {QString(100000, QLatin1Char('a')), false},
         {QString(50000, QChar(0x03BB)), false}, // 50,000 characters, 100,000 bytes in UTF-8
     };

@@ -6,18 +6,10 @@
 #include <QLocale>
 #include <cerrno>
 #include <gmock/gmock.h>
-#include <random>
 
 using namespace e2e;
 
 namespace {
-
-QByteArray RandomBytes(qsizetype size, quint32 seed) {
-    std::mt19937 generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
 
 // Digits after the locale's decimal point in a figure such as "Randomness: 0.987".
 qsizetype Decimals(const QString& text) {
@@ -31,7 +23,7 @@ using RandomnessData = PipelineTest;
 TEST_F(RandomnessData, SixtyFourBytesAreMeasuredAndFewerLeaveThePanelAsItWas) {
     RandomnessReport& report = h->report;
     const QByteArray measured = RandomBytes(64, 1);
-    report.ShowRandomness(0, measured.size(), measured);
+    report.ShowRandomness(RandomnessReport::Panel::Plaintext, measured.size(), measured);
     const double measure = report.RM[0];
     EXPECT_GT(measure, 0.0);
     EXPECT_TRUE(report.panels[0].randomnessText.startsWith(h->entry(Entry::kRandomness) +
@@ -40,7 +32,7 @@ TEST_F(RandomnessData, SixtyFourBytesAreMeasuredAndFewerLeaveThePanelAsItWas) {
     EXPECT_EQ(report.panels[0].plotData, measured);
 
     const QByteArray tooShort = RandomBytes(63, 2);
-    report.ShowRandomness(0, tooShort.size(), tooShort);
+    report.ShowRandomness(RandomnessReport::Panel::Plaintext, tooShort.size(), tooShort);
     EXPECT_EQ(report.panels[0].randomnessText, h->entry(Entry::kTooLittleData));
     EXPECT_EQ(report.RM[0], measure);
     EXPECT_EQ(report.panels[0].plotData, measured);

@@ -2,6 +2,7 @@
 // message gives the same file, and what a received file says never reaches past the textbox
 // and the folder the user chose.
 #include "MainWindowLogic.h"
+#include "MessageFormat.h"
 #include "TextEntries.h"
 #include "e2e_support.h"
 
@@ -133,12 +134,13 @@ TEST_F(RoundTrip, MessageWithAppendedBinaryFile) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, h->entry(Entry::kHasAppendedFile) + QLatin1Char('\n') +
                                  h->entry(Entry::kChooseFolder));
-    EXPECT_EQ(shown[1].text, completionText(h->entry(Entry::kDecryptedWithFile)));
-
-    // Saved under its lower-cased name, byte for byte; the frame shows where.
-    const QString saved = received() + QStringLiteral("/quarterly report.bin");
+    // Saved under its name as the sender wrote it, byte for byte; the completion message and
+    // the frame say where.
+    const QString saved = received() + QStringLiteral("/Quarterly Report.BIN");
+    EXPECT_EQ(shown[1].text,
+              completionText(h->entry(Entry::kDecryptedWithFile) + QLatin1Char('\n') + saved));
     EXPECT_TRUE(SameBytes(ReadBytes(saved), content));
-    EXPECT_EQ(FilesBelow(received()), QStringList{QStringLiteral("quarterly report.bin")});
+    EXPECT_EQ(FilesBelow(received()), QStringList{QStringLiteral("Quarterly Report.BIN")});
     EXPECT_EQ(h->model.txbText.text, message);
     EXPECT_EQ(h->model.txbFile[1].text, saved);
     EXPECT_EQ(h->model.lblAppendedFile.text, h->entry(Entry::kAppendedSavedAs) + QLatin1Char(':'));
@@ -161,7 +163,7 @@ TEST_F(RoundTrip, AppendedFileGivenByABareNameKeepsItsName) {
 
     Rebuild(LibraryFolders{});
     ASSERT_EQ(h->decrypt(out(), received()), Outcome::Done) << h->lastMessage().text.toStdString();
-    EXPECT_TRUE(SameBytes(ReadBytes(received() + QStringLiteral("/photo.jpg")), content));
+    EXPECT_TRUE(SameBytes(ReadBytes(received() + QStringLiteral("/Photo.JPG")), content));
 }
 
 // Without a file to append the user is offered one; a file refused there leaves the message to
@@ -257,26 +259,45 @@ TEST_F(RoundTrip, TextBeyondWindows1252RoundTrips) {
     }
 }
 
-TEST_F(RoundTrip, SameTextAndKeyGiveTheSameFileAndAnotherKeyAnotherPrefix) {
+// Two encryptions of one message under one key must not show that they are the same message:
+// the prefix and the filler come from the system's random source and the compressed package
+// starts with a random salt, so the files share no more bytes at equal positions than any two
+// random files would (1 in 256), with and without an appended file.
+TEST_F(RoundTrip, TheSameMessageTwiceGivesUnrelatedFiles) {
     const QString text =
         QStringLiteral("The meeting moves to Thursday; same room, same time, same people.");
-    encryptTextOnly(text, work(QStringLiteral("first.zip")));
-    const QByteArray firstPlaintext = h->report.panels[0].plotData;
-    encryptTextOnly(text, work(QStringLiteral("second.zip")));
-
-    // The package (filler included) and every random prefix field repeat, so the files match.
-    EXPECT_FALSE(firstPlaintext.isEmpty());
-    EXPECT_EQ(h->report.panels[0].plotData, firstPlaintext);
-    const QByteArray first = ReadBytes(work(QStringLiteral("first.zip")));
-    EXPECT_TRUE(SameBytes(ReadBytes(work(QStringLiteral("second.zip"))), first));
-
-    // A key with another first character seeds another sequence: the prefix's random fields
-    // (offsets 6 to 29) and made-up name change.
-    h->model.strQuickKey = QStringLiteral("Zebra crossing at five past nine");
-    encryptTextOnly(text, work(QStringLiteral("third.zip")));
-    const QByteArray third = ReadBytes(work(QStringLiteral("third.zip")));
-    EXPECT_EQ(h->report.panels[0].plotData, firstPlaintext);
-    EXPECT_NE(PrefixOf(third).mid(6), PrefixOf(first).mid(6));
+    WriteBytes(work(QStringLiteral("minutes.txt")),
+               QByteArray("Minutes of Tuesday. ").repeated(3000));
+    for (const QString& appended : {QString(), work(QStringLiteral("minutes.txt"))}) {
+        SCOPED_TRACE(appended.isEmpty() ? "text only" : "with a file");
+        QByteArray files[2];
+        for (QByteArray& file : files) {
+            QFile::remove(out());
+            if (appended.isEmpty()) h->dialogs.queueAnswer(MsgAnswer::No);
+            ASSERT_EQ(h->encrypt(text, appended, out()), Outcome::Done)
+                << h->lastMessage().text.toStdString();
+            file = ReadBytes(out());
+        }
+        // The engine's part of the files: matches at equal positions stay near chance (the
+        // disguise prefix has fixed fields, and random ones from small ranges, in every file).
+        const QByteArray ciphertexts[2] = {SplitOutputFile(files[0]).ciphertext,
+                                           SplitOutputFile(files[1]).ciphertext};
+        const qsizetype length = std::min(ciphertexts[0].size(), ciphertexts[1].size());
+        qsizetype same = 0;
+        for (qsizetype i = 0; i < length; ++i) same += ciphertexts[0][i] == ciphertexts[1][i];
+        EXPECT_LT(same, 4 + 2 * length / 256) << same << " of " << length << " bytes match";
+        EXPECT_NE(PrefixOf(files[0]).mid(6), PrefixOf(files[1]).mid(6));
+        // Both still open under the key.
+        for (const QByteArray& file : files) {
+            WriteBytes(work(QStringLiteral("received.zip")), file);
+            Rebuild(LibraryFolders{});
+            const std::optional<QString> folder =
+                appended.isEmpty() ? std::nullopt : std::optional<QString>(received());
+            ASSERT_EQ(h->decrypt(work(QStringLiteral("received.zip")), folder), Outcome::Done)
+                << h->lastMessage().text.toStdString();
+            EXPECT_EQ(h->model.txbText.text, text);
+        }
+    }
 }
 
 TEST_F(RoundTrip, AReplacedOutputKeepsItsPermissionsAndLongNamesWork) {
@@ -379,20 +400,38 @@ TEST_F(RoundTrip, TamperedMessageIsUnpackedOnlyWhenTheUserSaysSo) {
     }
 }
 
-TEST_F(RoundTrip, ALinkInTheChosenFolderIsReplacedNotFollowed) {
-    // The sender names the file; a link of that name in the receiver's folder must not carry
-    // the content out of the folder.
+TEST_F(RoundTrip, NothingInTheChosenFolderIsReplacedOrFollowed) {
+    // The sender names the file; whatever of that name the receiver has stays as it is, a
+    // link is neither followed nor replaced, and the new file is saved beside it.
     const QString outside = root.filePath(QStringLiteral("outside.txt"));
     WriteBytes(outside, "must stay as it is");
     ASSERT_TRUE(QFile::link(outside, received() + QStringLiteral("/notes.txt")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("nowhere")),
+                            received() + QStringLiteral("/notes (2).txt")));
+    WriteBytes(received() + QStringLiteral("/profile"), "the receiver's own");
     const QByteArray content("the appended file");
-    WriteBytes(work(QStringLiteral("in.zip")),
-               SealPackage(WithDigest(PackageBody("See the notes.", "notes.txt", content))));
-    ASSERT_EQ(h->decrypt(work(QStringLiteral("in.zip")), received()), Outcome::Done)
-        << h->lastMessage().text.toStdString();
+    struct Case {
+        QByteArray sentName;
+        QString savedAs;
+    };
+    for (const Case& c : {Case{"notes.txt", QStringLiteral("notes (3).txt")},
+                          Case{".profile", QStringLiteral("profile (2)")},
+                          Case{"...", QStringLiteral("appended-file")}}) {
+        SCOPED_TRACE(c.sentName.toStdString());
+        WriteBytes(work(QStringLiteral("in.zip")),
+                   SealPackage(WithDigest(PackageBody("See the notes.", c.sentName, content))));
+        Rebuild(LibraryFolders{});
+        ASSERT_EQ(h->decrypt(work(QStringLiteral("in.zip")), received()), Outcome::Done)
+            << h->lastMessage().text.toStdString();
+        const QString saved = received() + QLatin1Char('/') + c.savedAs;
+        EXPECT_EQ(ReadBytes(saved), content);
+        EXPECT_EQ(h->model.txbFile[1].text, saved);
+        EXPECT_TRUE(h->lastMessage().text.contains(saved));
+    }
     EXPECT_EQ(ReadBytes(outside), "must stay as it is");
-    EXPECT_FALSE(QFileInfo(received() + QStringLiteral("/notes.txt")).isSymLink());
-    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/notes.txt")), content);
+    EXPECT_TRUE(QFileInfo(received() + QStringLiteral("/notes.txt")).isSymLink());
+    EXPECT_TRUE(QFileInfo(received() + QStringLiteral("/notes (2).txt")).isSymLink());
+    EXPECT_EQ(ReadBytes(received() + QStringLiteral("/profile")), "the receiver's own");
 }
 
 TEST_F(RoundTrip, AppendedFileNameNeverLeavesTheChosenFolder) {

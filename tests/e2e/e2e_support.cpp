@@ -77,6 +77,13 @@ void PipelineTest::Rebuild(const LibraryFolders& folders, const QString& base) {
     h = std::make_unique<Harness>(base.isEmpty() ? tempBase() : base, folders);
 }
 
+void PipelineTest::Arrange(const PipelineStop& row, std::optional<ScopedEnv>& setting) {
+    Rebuild(FoldersFor(row.libraries),
+            row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
+    if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
+    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+}
+
 QString PipelineTest::work(const QString& name) const {
     return root.filePath(QStringLiteral("work/") + name);
 }

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -82,7 +83,7 @@ class Harness {
     PipelineServices services;
     MainWindowLogic logic;
 
-    QString entry(int number) const { return text.GetProgramText(number); }
+    QString entry(Entry number) const { return text.GetProgramText(number); }
 
     // Encrypt mode, the three boxes filled, then the encrypt button. Answers the dialogs ask
     // for (the offer to append a file when appendPath is "", the overwrite question) are the
@@ -97,12 +98,44 @@ class Harness {
 };
 
 // A test folder with the usual places, and a Harness on the real libraries.
+// What a decryption row gives the pipeline as the received file.
+enum class Input { Message, Missing, PrefixOnly };
+
+// One row of the failure tables of both pipelines: how the run is set up to fail, and the one
+// message it must show. Rows name only the fields they need.
+struct PipelineStop {
+    const char* name;
+    Libraries libraries = Libraries::Real;
+    const char* engineSetting = nullptr; // SEALPOST_E2E_... of the stand-in engine
+    const char* engineValue = nullptr;
+    std::optional<FaultPlan> fault = std::nullopt;
+    bool tempBaseMissing = false;
+    bool blankKey = false;        // a key of blanks only: no engine key can be made from it
+    bool unreadableFile = false;  // encryption: the file to append is gone when it is read
+    Input input = Input::Message; // decryption: the received file
+    // The message expected, given the harness and a folder: the output folder when encrypting,
+    // the run's temporary folder (no "/" at the end) when decrypting.
+    std::function<QString(const Harness&, const QString&)> message = {};
+    Outcome outcome = Outcome::Output;
+    MsgIcon icon = MsgIcon::Exclamation;
+    // The message's title; none: the button of the pipeline that ran.
+    std::optional<Entry> titleEntry = std::nullopt;
+};
+
+// Test names and failure output show the row by its name.
+inline void PrintTo(const PipelineStop& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PipelineTest : public ::testing::Test {
   protected:
     void SetUp() override;
 
     // Replaces the harness by one on other libraries (stand-ins), or another temporary base.
     void Rebuild(const LibraryFolders& folders, const QString& tempBase = QString());
+    // A harness set up as a failure row asks: its libraries, a missing temporary base, a key
+    // of blanks; the stand-in engine's setting is held in setting for the run.
+    void Arrange(const PipelineStop& row, std::optional<ScopedEnv>& setting);
 
     // Paths inside the test folder.
     QString work(const QString& name) const; // files the user works with

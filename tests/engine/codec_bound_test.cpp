@@ -19,8 +19,8 @@ namespace {
 
 class CodecBound : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(allocate_buffers()); }
-    void TearDown() override { deallocate_buffers(); }
+    void SetUp() override { ASSERT_TRUE(tumbler::allocate_buffers()); }
+    void TearDown() override { tumbler::deallocate_buffers(); }
 
     // Whether the full coder gives up on the block, as the block codec runs it.
     static bool coder_fails(const Bytes& block, int width) {

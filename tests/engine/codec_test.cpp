@@ -15,8 +15,8 @@ namespace {
 
 class Codec : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(allocate_buffers()); }
-    void TearDown() override { deallocate_buffers(); }
+    void SetUp() override { ASSERT_TRUE(tumbler::allocate_buffers()); }
+    void TearDown() override { tumbler::deallocate_buffers(); }
 
     std::uint8_t* main() { return state().main_buffer.get(); }
 

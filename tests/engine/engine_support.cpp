@@ -1,5 +1,7 @@
 #include "engine_support.h"
 
+#include "RandomBytes.h"
+
 #include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -36,10 +38,7 @@ bool exists(const std::string& path) {
 }
 
 Bytes random_bytes(std::size_t size, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    Bytes data(size);
-    for (auto& byte : data) byte = std::uint8_t(rng());
-    return data;
+    return RandomBytesAs<Bytes>(size, seed);
 }
 
 Bytes text_bytes(std::size_t size, std::uint32_t seed) {

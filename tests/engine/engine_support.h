@@ -2,6 +2,8 @@
 // libtumbler.so loaded by name, as a program would load it.
 #pragma once
 
+#include "tumbler.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -50,12 +52,13 @@ class Engine {
                 std::int32_t seed_value = 1000, std::int32_t dummy = 0);
     int decrypt(const std::string& in, const std::string& out, const Key& key);
 
-    std::int32_t (*allocate_buffers)();
-    void (*deallocate_buffers)();
-    std::int32_t (*operation_initialization)(const void*, std::int32_t, std::int32_t, std::int32_t);
-    std::int32_t (*encrypt_file)(const char*, const char*);
-    std::int32_t (*decrypt_file)(const char*, const char*);
-    std::int32_t (*key_is_text)(const void*, std::int32_t);
+    // The function types come from the engine's own header.
+    decltype(&::allocate_buffers) allocate_buffers;
+    decltype(&::deallocate_buffers) deallocate_buffers;
+    decltype(&::operation_initialization) operation_initialization;
+    decltype(&::encrypt_file) encrypt_file;
+    decltype(&::decrypt_file) decrypt_file;
+    decltype(&::key_is_text) key_is_text;
 
   private:
     void* handle_;

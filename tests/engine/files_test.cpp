@@ -1,5 +1,6 @@
 // Whole-file encryption and decryption through the engine's routines: round trips over the
 // sizes that matter, determinism and what seed_value may change.
+#include "cipher_vectors.h"
 #include "engine.h"
 #include "engine_support.h"
 #include "md5.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -183,5 +185,42 @@ TEST(Files, CiphertextMatchesAnIndependentImplementation) {
         const Bytes cipher = read_file(dir.path("cipher"));
         EXPECT_EQ(cipher.size(), c.size) << c.what;
         EXPECT_EQ(md5_hex(cipher), c.md5) << c.what;
+    }
+}
+
+// The whole ciphertext of a one-record and a two-record input, byte for byte: a failure names
+// the first byte that differs, where a digest only says that something did.
+TEST(Files, CiphertextMatchesTheFullVectors) {
+    using namespace cipher_vectors;
+    struct Case {
+        const char* what;
+        Bytes plain;
+        std::int32_t seed_value;
+        Bytes cipher;
+    };
+    const Case cases[] = {
+        {"one record", Bytes(kOneRecordPlain, kOneRecordPlain + sizeof kOneRecordPlain - 1),
+         kOneRecordSeed, Bytes(std::begin(kOneRecordCipher), std::end(kOneRecordCipher))},
+        {"two records", Bytes(kTwoRecordZeros, 0), kTwoRecordSeed,
+         Bytes(std::begin(kTwoRecordCipher), std::end(kTwoRecordCipher))},
+    };
+    static_assert(sizeof kKey - 1 == 64);
+    Key key;
+    std::copy_n(kKey, 64, key.begin());
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(dir.path("plain"), c.plain);
+        ASSERT_EQ(run(true, dir.path("plain"), dir.path("cipher"), key, c.seed_value), 0);
+        const Bytes cipher = read_file(dir.path("cipher"));
+        const auto [mine, expected] =
+            std::mismatch(cipher.begin(), cipher.end(), c.cipher.begin(), c.cipher.end());
+        EXPECT_TRUE(mine == cipher.end() && expected == c.cipher.end())
+            << "first difference at byte " << (mine - cipher.begin()) << " of " << cipher.size()
+            << " (expected " << c.cipher.size() << " bytes)";
+        // The vector decrypts back to its input.
+        write_file(dir.path("vector"), c.cipher);
+        ASSERT_EQ(run(false, dir.path("vector"), dir.path("back"), key), 0);
+        EXPECT_EQ(read_file(dir.path("back")), c.plain);
     }
 }

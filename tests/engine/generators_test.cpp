@@ -2,9 +2,11 @@
 #include "engine.h"
 #include "md5.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -73,6 +75,34 @@ TEST(Generators, InitializationDependsOnTheKeyOnly) {
     key[63] ^= 1;
     operation_initialization(key, 1, 5, 0);
     EXPECT_NE(state().gen.lcg_state, first.lcg_state);
+}
+
+// Nothing derived from the key outlives an operation: deallocate_buffers leaves the key copy,
+// the key schedule and all three generators as they were before the first seeding.
+TEST(Generators, DeallocateBuffersLeavesNoKeyOrGeneratorState) {
+    std::uint8_t key[64];
+    std::iota(key, key + 64, std::uint8_t(7));
+    ASSERT_TRUE(allocate_buffers());
+    operation_initialization(key, 1, 5, 0);
+    block_key_setup();
+    const EngineState& s = state();
+    ASSERT_TRUE(std::equal(key, key + 64, s.key));
+    ASSERT_NE(s.gen.lcg_state, 0u);
+
+    deallocate_buffers();
+    const auto zero = [](const auto& array) {
+        return std::all_of(std::begin(array), std::end(array), [](auto v) { return v == 0; });
+    };
+    EXPECT_TRUE(zero(s.key));
+    EXPECT_TRUE(zero(s.digest_pool));
+    EXPECT_TRUE(zero(s.subblock_key));
+    EXPECT_TRUE(zero(s.previous));
+    EXPECT_TRUE(zero(s.interleave));
+    EXPECT_TRUE(zero(s.permutation));
+    EXPECT_EQ(s.gen.lcg_state, 0u);
+    EXPECT_EQ(s.gen.pm_state, 0u);
+    EXPECT_EQ(filler_rand(), 41u); // the first draw after the unseeded state 1
+    EXPECT_FALSE(s.allocated);
 }
 
 TEST(Md5, MatchesTheReferenceSuite) {

@@ -41,6 +41,16 @@ TEST_F(Interface, ExportsDriveAFullRoundTrip) {
     EXPECT_EQ(read_file(path("back")), plain);
 }
 
+TEST_F(Interface, ANullKeySeedsNothingAndTheNextKeyStillWorks) {
+    const Bytes plain = text_bytes(5000, 2);
+    ASSERT_EQ(engine.allocate_buffers(), 1);
+    EXPECT_EQ(engine.operation_initialization(nullptr, 1, 0, 0), 0);
+    engine.deallocate_buffers();
+    encrypt(plain);
+    ASSERT_EQ(engine.decrypt(path("cipher"), path("back"), key), 0);
+    EXPECT_EQ(read_file(path("back")), plain);
+}
+
 TEST_F(Interface, FileFunctionsWithoutBuffersRefuseAndWriteNothing) {
     write_file(path("plain"), text_bytes(10, 1));
     engine.deallocate_buffers();

@@ -1,11 +1,17 @@
 #include "CRC.h"
 #include "FormsTestSupport.h"
+#include "KeyStrength.h"
+#include "QuickKey.h"
 #include "TextEntries.h"
 #include "frmKeyboardWithDisplay.h"
+#include "frmMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -114,6 +120,125 @@ TEST_F(KeyDialog, YesRefusesCharactersTheEngineKeyCannotTellApart) {
     EXPECT_FALSE(dialog_.blnUseThisKey);
     EXPECT_EQ(confirmed_, 0);
     EXPECT_TRUE(dialog_.isVisible());
+}
+
+TEST_F(KeyDialog, GenerateFillsInAKeyThatCanBeConfirmedAtOnce) {
+    dialog_.show();
+    dialog_.cmdGenerate->click();
+    const QString key = dialog_.keyText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9]{4}( [A-HJ-NP-Z2-9]{4}){7}$"))
+                    .match(key)
+                    .hasMatch())
+        << key.toStdString();
+    EXPECT_EQ(dialog_.lblChecksumIs->text(),
+              text(Entry::kKeyChecksum) + QString::number(KeyChecksum(key)));
+    EXPECT_EQ(dialog_.lblKeyStrength->text(),
+              text(Entry::kKeyStrength) + " 160 " + text(Entry::kKeyStrengthBits));
+    EXPECT_TRUE(shown(dialog_.lblKeyStrength));
+    EXPECT_FALSE(shown(dialog_.lblWeakKey));
+    EXPECT_TRUE(dialog_.txbKey->hasFocus() || !dialog_.isActiveWindow());
+    dialog_.cmdGenerate->click();
+    EXPECT_NE(dialog_.keyText(), key) << "each press makes a new key";
+
+    const QString confirmed = dialog_.keyText();
+    dialog_.cmdYes->click();
+    EXPECT_TRUE(dialog_.blnUseThisKey);
+    EXPECT_EQ(dialog_.keyText(), confirmed);
+    EXPECT_EQ(confirmed_, 1);
+    EXPECT_TRUE(dialogs_.calls().empty());
+}
+
+TEST_F(KeyDialog, StrengthStandsBesideEveryAllowedKeyAndWeakTypedKeysAreWarnedAbout) {
+    dialog_.show();
+    const struct {
+        QString key;
+        bool allowed;
+        bool weak;
+    } cases[] = {
+        {"abcdefghijklmno", false, false}, // too short: no checksum, no strength
+        {"passwordpassword", true, true},
+        {"correct horse battery staple", true, true},
+        {"Quiet harbour at seven, bring the blue map", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        dialog_.txbKey->setText(c.key);
+        EXPECT_EQ(shown(dialog_.lblKeyStrength), c.allowed);
+        EXPECT_EQ(shown(dialog_.lblWeakKey), c.weak);
+        // A weak key is still offered: the warning does not refuse it.
+        EXPECT_EQ(shown(dialog_.cmdYes), c.allowed);
+        if (c.allowed) {
+            EXPECT_EQ(dialog_.lblKeyStrength->text(),
+                      KeyStrengthText(EnglishText(), TypedKeyBits(c.key)));
+        }
+    }
+    EXPECT_EQ(dialog_.lblWeakKey->text(), text(Entry::kWeakKey));
+
+    // An edited generated key is a typed key; the next showing forgets the generated one.
+    dialog_.cmdGenerate->click();
+    const QString generated = dialog_.keyText();
+    const QString edited = generated.left(generated.size() - 1);
+    dialog_.txbKey->setText(edited);
+    EXPECT_EQ(dialog_.lblKeyStrength->text(), KeyStrengthText(EnglishText(), TypedKeyBits(edited)));
+    dialog_.txbKey->setText(generated.toLower());
+    EXPECT_EQ(dialog_.lblKeyStrength->text(), KeyStrengthText(EnglishText(), 160));
+    dialog_.hide();
+    dialog_.show();
+    EXPECT_EQ(dialog_.lblKeyStrength->text(),
+              KeyStrengthText(EnglishText(), TypedKeyBits(generated)));
+
+    dialog_.txbKey->setText("passwordpassword");
+    dialog_.cmdYes->click();
+    EXPECT_TRUE(dialog_.blnUseThisKey);
+    EXPECT_TRUE(dialogs_.calls().empty());
+}
+
+TEST_F(KeyDialog, NoControlOverlapsAnotherAndNoCaptionIsCutOff) {
+    dialog_.show();
+    dialog_.txbKey->setText("passwordpassword"); // every control of the dialog is shown
+    QList<QWidget*> controls;
+    for (QWidget* control : dialog_.findChildren<QWidget*>())
+        if (control->isVisible() && !control->isWindow() && control->parentWidget() == &dialog_)
+            controls.append(control);
+    ASSERT_GE(controls.size(), 8);
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_TRUE(dialog_.rect().contains(control->geometry()));
+        if (qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control)) {
+            EXPECT_GE(control->width(), control->sizeHint().width());
+        }
+        for (QWidget* other : controls) {
+            if (other == control) continue;
+            EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+}
+
+// The main window colours every label it holds, the dialog's among them.
+TEST(KeyDialogOfTheWindow, WarnsAboutAWeakKeyInRed) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ScriptedDialogs dialogs;
+    MainWindowSetup setup;
+    setup.dialogs = &dialogs;
+    setup.tempBase = temp.path();
+    frmMain window(setup);
+    ASSERT_TRUE(window.Form_Load());
+    QColor warning;
+    bool warned = false;
+    QTimer::singleShot(0, [&] {
+        frmKeyboardWithDisplay& dialog = window.keyDialog();
+        dialog.txbKey->setText("passwordpassword");
+        warned = dialog.lblWeakKey->isVisible();
+        warning = dialog.lblWeakKey->palette().color(QPalette::WindowText);
+        dialog.cmdNo->click();
+    });
+    window.cmdQuickKey_Click();
+    EXPECT_TRUE(warned);
+    EXPECT_GT(warning.red(), 128);
+    EXPECT_LT(warning.green(), 64);
+    EXPECT_LT(warning.blue(), 64);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "frmKeyboardWithDisplay.h"
 #include "frmMain.h"
 #include "frmRandomnessGraphic.h"
+#include "frmView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,12 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
 constexpr const char* kKey = "Quiet harbour at seven, bring the blue map";
 
-QString Text(int entry) {
+QString Text(Entry entry) {
     return EnglishText().GetProgramText(entry);
 }
 
@@ -99,7 +101,7 @@ TEST_F(MainWindowTest, StartsInEncryptModeWithCaptionsAndNoKey) {
 
     struct Caption {
         const char* control;
-        int entry;
+        Entry entry;
     };
     for (const Caption c :
          {Caption{"optEncrypt", Entry::kEncryptOption},
@@ -298,6 +300,154 @@ TEST_F(MainWindowTest, QuitAndTitleBarCloseBlankTheKeyAndRemoveTheTemporaryFolde
         EXPECT_TRUE(QDir(Path(QStringLiteral("temp")))
                         .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             << "a temporary folder stayed";
+    }
+}
+
+TEST_F(MainWindowTest, LoadingATextFileChecksSizeAndKind) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        std::optional<Entry> entry;      // the message's entry; none: the file loads
+        std::optional<Entry> titleEntry; // none: the load button's caption
+    };
+    const QByteArray line = QByteArray("A line of an ordinary letter.").append("\r\n");
+    const QByteArray largest =
+        line.repeated(int(MaxTextboxChars / line.size()) + 1).left(MaxTextboxChars);
+    const Case cases[] = {
+        {"largest.txt", largest, {}, {}},
+        {"too-large.txt", largest + "x", Entry::kTextboxLimit, Entry::kTextTooLargeTitle},
+        {"empty.txt", QByteArray(), Entry::kFileEmpty, Entry::kFileNotUsableTitle},
+        {"letter.rtf", "{\\rtf1\\ansi Dear Anna}", Entry::kRichText, {}},
+        {"wide.txt",
+         QByteArray("\xFF\xFE"
+                    "A\0B\0C\0",
+                    8),
+         Entry::kUnicodeText,
+         {}},
+        {"program.bin", QByteArray(4000, '\x01'), Entry::kNotText, {}},
+    };
+    frmMain& w = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QStringLiteral("work/") + QLatin1String(c.name));
+        WriteFile(path, c.content);
+        w.txbText->setPlainText(QStringLiteral("before"));
+        dialogs_.clearCalls();
+        dialogs_.queueChoice(path);
+        Click("cmdLoadSaveTextbox_0");
+        if (!c.entry) {
+            EXPECT_TRUE(dialogs_.messages().empty());
+            EXPECT_EQ(w.txbText->toPlainText().size(), MaxTextboxChars - largest.count('\r'));
+            continue;
+        }
+        ASSERT_EQ(dialogs_.messages().size(), 1u);
+        const MessageRequest shown = dialogs_.messages()[0];
+        EXPECT_TRUE(shown.text.contains(Text(*c.entry))) << shown.text.toStdString();
+        EXPECT_EQ(shown.title, Text(c.titleEntry.value_or(Entry::kLoadTextbox)));
+        EXPECT_EQ(w.txbText->toPlainText(), QStringLiteral("before"));
+    }
+}
+
+TEST_F(MainWindowTest, SavingOrEnlargingAnEmptyTextboxIsRefused) {
+    Start();
+    for (const char* button : {"cmdLoadSaveTextbox_1", "cmdEnlargeTextbox"}) {
+        SCOPED_TRACE(button);
+        dialogs_.clearCalls();
+        // Disabled while the textbox is empty; the handler refuses all the same.
+        Find<QPushButton>(button)->setEnabled(true);
+        Click(button);
+        ASSERT_EQ(dialogs_.calls().size(), 1u);
+        EXPECT_EQ(dialogs_.calls()[0].message.text, Text(Entry::kTextboxEmpty));
+        EXPECT_TRUE(dialogs_.calls()[0].message.title.isEmpty());
+    }
+}
+
+TEST_F(MainWindowTest, HelpButtonAndF1ShowTheHelpFile) {
+    frmMain& w = Start();
+    Click("cmdHelp");
+    EXPECT_TRUE(w.helpViewer().isVisible());
+    EXPECT_EQ(w.helpViewer().strFilename, TestProgramFolder() + QStringLiteral("/slp_help.txt"));
+    EXPECT_EQ(w.helpViewer().windowTitle(),
+              Text(Entry::kHelpTitle) + QLatin1Char(' ') + Text(Entry::kHelpTitleEnd));
+    w.helpViewer().hide();
+    QTest::keyRelease(Find<QPushButton>("cmdHelp"), Qt::Key_F1);
+    EXPECT_TRUE(w.helpViewer().isVisible());
+    EXPECT_TRUE(dialogs_.messages().empty());
+}
+
+TEST_F(MainWindowTest, RandomnessWindowShowsTheLastEncryption) {
+    frmMain& w = Start();
+    SetKey(QString::fromLatin1(kKey));
+    QTest::keyClicks(Find<QPlainTextEdit>("txbText"),
+                     QStringLiteral("A message long enough to measure: at least sixty-four bytes "
+                                    "of it go into the package."));
+    dialogs_.queueChoice(Path(QStringLiteral("work/plot.zip")));
+    Click("cmdSpecifyFile_1");
+    dialogs_.queueAnswer(MsgAnswer::No); // no file to append
+    Click("cmdEncryptMessage");
+    ASSERT_TRUE(Find<QPushButton>("cmdViewCiphertext")->isEnabled());
+
+    QString closeCaption;
+    QString ciphertextSize;
+    QTimer::singleShot(0, [&] {
+        frmRandomnessGraphic& shown = w.randomnessWindow();
+        closeCaption = shown.cmdClose->text();
+        ciphertextSize = shown.lblSize[1]->text();
+        shown.cmdClose->click();
+    });
+    Click("cmdViewCiphertext");
+    EXPECT_EQ(closeCaption, Text(Entry::kCloseRandomness));
+    EXPECT_TRUE(ciphertextSize.startsWith(Text(Entry::kSize))) << ciphertextSize.toStdString();
+    EXPECT_FALSE(w.randomnessWindow().isVisible());
+    // Typing changes the message: the view no longer belongs to it.
+    QTest::keyClicks(Find<QPlainTextEdit>("txbText"), QStringLiteral("!"));
+    EXPECT_FALSE(Find<QPushButton>("cmdViewCiphertext")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SkippingTheAppendedFileKeepsTheFolderChoiceAtHand) {
+    frmMain& w = Start();
+    SetKey(QString::fromLatin1(kKey));
+    WriteFile(Path(QStringLiteral("work/notes.txt")), "appended notes");
+    QTest::keyClicks(Find<QPlainTextEdit>("txbText"), QStringLiteral("see the notes"));
+    dialogs_.queueChoice(Path(QStringLiteral("work/notes.txt")));
+    Click("cmdSpecifyFile_0");
+    dialogs_.queueChoice(Path(QStringLiteral("work/with-file.zip")));
+    Click("cmdSpecifyFile_1");
+    Click("cmdEncryptMessage");
+
+    Click("optDecrypt");
+    dialogs_.queueChoice(Path(QStringLiteral("work/with-file.zip")));
+    Click("cmdSpecifyFile_0");
+    dialogs_.queueChoice(QString());      // the folder choice is cancelled
+    dialogs_.queueAnswer(MsgAnswer::Yes); // and the file skipped
+    Click("cmdDecryptMessage");
+
+    EXPECT_EQ(w.txbText->toPlainText(), QStringLiteral("see the notes"));
+    EXPECT_EQ(Find<QLabel>("lblAppendedFile")->text(), Text(Entry::kAppendedNotSaved));
+    EXPECT_TRUE(Find<QPushButton>("cmdSpecifyFile_1")->isVisible());
+    EXPECT_TRUE(Find<QPushButton>("cmdSpecifyFile_1")->isEnabled());
+    dialogs_.queueChoice(Path(QStringLiteral("received")));
+    Click("cmdSpecifyFile_1");
+    EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("received")));
+}
+
+// Run also with QT_SCALE_FACTOR=2: the window is laid out in logical pixels and no caption
+// may be cut off at either device pixel ratio.
+TEST_F(MainWindowTest, NoCaptionIsCutOffInEitherMode) {
+    frmMain& w = Start();
+    SetKey(QString::fromLatin1(kKey));
+    for (const char* mode : {"optEncrypt", "optDecrypt"}) {
+        SCOPED_TRACE(mode);
+        Click(mode);
+        w.Clock_Timer();
+        QApplication::processEvents();
+        for (auto* control : w.findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->isWindow()) continue;
+            if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLabel*>(control))
+                continue;
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << control->objectName().toStdString();
+        }
     }
 }
 

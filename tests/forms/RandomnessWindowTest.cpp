@@ -33,7 +33,7 @@ class RandomnessWindow : public ::testing::Test {
     QString text(auto entry) const { return EnglishText().GetProgramText(entry); }
     // Measures and plots data in a panel as the encryption does, then shows it.
     void show(int panel, const QByteArray& data) {
-        report_.ShowRandomness(panel, data.size(), data);
+        report_.ShowRandomness(RandomnessReport::Panel(panel), data.size(), data);
         window_.ShowReport();
     }
     const QImage& plot(int panel) const { return window_.picPic[panel]->image(); }

@@ -75,9 +75,13 @@ TEST(Bindings, ProgramFolderHoldsTheLibraries) {
 TEST(Bindings, EngineKeyOfWrongLengthIsRefusedBeforeTheCall) {
     TempFolder empty;
     Tumbler tumbler(empty.root());
-    EXPECT_THROW(tumbler.operation_initialization(QByteArray(63, 'K'), 1, 0, 0),
+    const QByteArray shortKey(63, 'K');
+    const QByteArray fullKey(64, 'K');
+    EXPECT_THROW(tumbler.operation_initialization(
+                     SecretBytes(shortKey.constData(), std::size_t(shortKey.size())), 1, 0, 0),
                  std::invalid_argument);
-    EXPECT_THROW(tumbler.operation_initialization(QByteArray(64, 'K'), 1, 0, 0),
+    EXPECT_THROW(tumbler.operation_initialization(
+                     SecretBytes(fullKey.constData(), std::size_t(fullKey.size())), 1, 0, 0),
                  OutsideLibraryError);
 }
 
@@ -91,10 +95,11 @@ TEST(Bindings, EngineRoundTripThroughTheBinding) {
     const QString opened = folder.path(QStringLiteral("geöffnet.txt"));
     const QByteArray content = outside_test::RandomBytes(30000, 12);
     outside_test::WriteFile(plain, content);
-    const QByteArray key = QByteArray("ABCDEFGHIJKLMNOP").repeated(4);
+    const QByteArray keyText = QByteArray("ABCDEFGHIJKLMNOP").repeated(4);
+    const SecretBytes key(keyText.constData(), std::size_t(keyText.size()));
 
     Tumbler tumbler;
-    EXPECT_EQ(tumbler.key_is_text(key), 1);
+    EXPECT_EQ(tumbler.key_is_text(keyText), 1);
     ASSERT_EQ(tumbler.allocate_buffers(), 1);
     tumbler.operation_initialization(key, 1, static_cast<int>(content.size()), 0);
     EXPECT_EQ(tumbler.encrypt_file(plain, sealed), 0);

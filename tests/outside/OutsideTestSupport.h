@@ -1,6 +1,8 @@
 // Small helpers shared by the tests of the outside libraries.
 #pragma once
 
+#include "AppTestHelpers.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace outside_test {
 
@@ -34,12 +35,6 @@ inline QByteArray ReadFile(const QString& path) {
     return file.readAll();
 }
 
-// Reproducible pseudo-random bytes.
-inline QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
-    std::mt19937 generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
+using ::RandomBytes;
 
 } // namespace outside_test

@@ -3,8 +3,10 @@
 #include "Squeeze.h"
 
 #include "OutsideTestSupport.h"
+#include "squeeze.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <zstd.h>
 
 namespace {
@@ -108,6 +110,65 @@ TEST_F(SqueezeFiles, DamagedOrForeignInputLeavesNoDestination) {
         WriteFile(path("unpacked"), "stale");
         EXPECT_NE(squeeze_.dcf(path("received"), path("unpacked")), 0) << c.name;
         EXPECT_FALSE(QFileInfo::exists(path("unpacked"))) << c.name;
+    }
+}
+
+// Two compressions of one file differ from their first bytes and in their length (a random salt
+// of random length that expansion skips), so that nothing made from them can be matched.
+TEST_F(SqueezeFiles, TwoCompressionsOfOneFileDifferAndBothExpand) {
+    const QByteArray content = MixedContent(50000);
+    QList<QByteArray> packed;
+    for (int i = 0; i < 8; ++i) {
+        packed.append(compress(content));
+        ASSERT_EQ(squeeze_.dcf(path("packed"), path("unpacked")), 0);
+        EXPECT_EQ(ReadFile(path("unpacked")), content);
+    }
+    QSet<qsizetype> lengths;
+    for (const QByteArray& p : packed) {
+        EXPECT_EQ(p.left(4), QByteArray("\x5E\x2A\x4D\x18", 4)) << "a skippable frame first";
+        lengths.insert(p.size());
+    }
+    EXPECT_NE(packed[0].mid(8, 16), packed[1].mid(8, 16));
+    EXPECT_GT(lengths.size(), 1) << "eight salts of one length";
+}
+
+// Files made before the salt have none: they expand as they always did.
+TEST_F(SqueezeFiles, AFileWithoutTheSaltStillExpands) {
+    const QByteArray content = MixedContent(20000);
+    ZSTD_CCtx* cctx = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 1);
+    QByteArray frame(static_cast<qsizetype>(ZSTD_compressBound(content.size())), '\0');
+    const std::size_t size =
+        ZSTD_compress2(cctx, frame.data(), frame.size(), content.constData(), content.size());
+    ZSTD_freeCCtx(cctx);
+    ASSERT_FALSE(ZSTD_isError(size));
+    frame.truncate(static_cast<qsizetype>(size));
+    WriteFile(path("old"), frame);
+    ASSERT_EQ(squeeze_.dcf(path("old"), path("unpacked")), 0);
+    EXPECT_EQ(ReadFile(path("unpacked")), content);
+}
+
+// The caller's limit: a file that would expand beyond it is refused before anything is written.
+TEST_F(SqueezeFiles, AnExpansionBeyondTheCallersLimitIsRefused) {
+    const QByteArray content(100000, 'z'); // a few hundred bytes that claim 100,000
+    compress(content);
+    struct Case {
+        int limit;
+        int result;
+    };
+    for (const Case c : {Case{99999, SQUEEZE_DATA_ERROR}, Case{100000, SQUEEZE_OK},
+                         Case{0, SQUEEZE_OK}, Case{-1, SQUEEZE_BAD_ARGUMENT}}) {
+        SCOPED_TRACE(c.limit);
+        WriteFile(path("unpacked"), "stale");
+        EXPECT_EQ(squeeze_.dcf(path("packed"), path("unpacked"), c.limit), c.result);
+        // Expanded, removed with the refused expansion, or untouched when nothing was tried.
+        if (c.result == SQUEEZE_OK)
+            EXPECT_EQ(ReadFile(path("unpacked")), content);
+        else if (c.result == SQUEEZE_DATA_ERROR)
+            EXPECT_FALSE(QFileInfo::exists(path("unpacked")));
+        else
+            EXPECT_EQ(ReadFile(path("unpacked")), "stale");
     }
 }
 
