@@ -1,5 +1,6 @@
 // decrypt_file: replays every draw of encryption, finds each record's hidden header, undoes
 // the block transform and writes each block as soon as it is decrypted.
+#include "draws.h"
 #include "engine.h"
 #include "fileio.h"
 #include "tumbler.h"
@@ -67,19 +68,17 @@ bool unseal_block(EngineState& s) {
     std::uint8_t* mask = s.mask_buffer.get();
     std::uint32_t n = s.n;
 
-    Generators g = s.gen; // a local copy stays in registers while bytes are written
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t a = g.A();
-        const std::uint8_t b = g.B();
-        mask[i] = a % 3 != 0 ? std::uint8_t(256 - b) : b;
-    }
-    s.gen = g;
+    // Each byte takes an A (added or subtracted) and a B (the amount).
+    std::uint8_t signs[kMaxStoredLength];
+    draw_both(s.gen, signs, mask, n);
+    // Undone by subtracting where A % 3 != 0 and adding where it is 0.
+    signed_amounts(mask, signs, mask, n, false);
 
     for (std::uint32_t offset = 0;;) {
         const std::uint32_t length = s.subblock_length;
         const std::uint32_t m = std::min(length, n - std::min(n, offset));
         unshuffle_subblock(data + offset, m);
-        for (std::uint32_t j = 0; j < m; ++j) data[offset + j] ^= s.subblock_key[j];
+        xor_key(data + offset, s.subblock_key, m);
         std::memcpy(s.previous, data + offset, length);
         offset += length;
         if (offset >= n) break;
@@ -87,7 +86,7 @@ bool unseal_block(EngineState& s) {
         rekey_subblock();
     }
 
-    for (std::uint32_t i = 0; i < n; ++i) data[i] = std::uint8_t(data[i] + mask[i]);
+    add_bytes(data, mask, n);
 
     if (s.compressed != 0) {
         int status = kExpandOk;
@@ -141,7 +140,7 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
         s.code_width = g.A() % 3 + 10;
 
         const std::uint8_t b1 = g.B();
-        if (in.read(prefix, (b1 & 0x7Fu) + 256u) < 0)
+        if (in.read(prefix, (b1 & 0x7Fu) + 256u, kBufferSize) < 0)
             return abort_with(in, out, TUMBLER_ERR_READ_KEPT);
         const std::uint8_t a1 = g.A(), b2 = g.B(), a2 = g.A();
         const std::uint8_t h0 = prefix[a2 & 0x7F] ^ g.B();
@@ -159,7 +158,7 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
 
         // A short read is not reported: the block is decoded from what the buffer holds.
         s.n = stored;
-        if (in.read(data, s.n) < 0) return abort_with(in, out, TUMBLER_ERR_READ_KEPT);
+        if (in.read(data, s.n, kBufferSize) < 0) return abort_with(in, out, TUMBLER_ERR_READ_KEPT);
 
         if (unseal_block(s)) {
             if (out.write(data, s.n) != 0 || !out.sync())

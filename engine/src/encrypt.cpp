@@ -1,6 +1,7 @@
 // encrypt_file: blocks of 6152..10232 bytes, each rotated, compressed when that helps,
 // masked, XORed and shuffled sub-block by sub-block, behind a prefix of random filler that
 // hides the block's length and compression flag at key-dependent places.
+#include "draws.h"
 #include "engine.h"
 #include "fileio.h"
 #include "tumbler.h"
@@ -20,19 +21,20 @@ void seal_block_normal(EngineState& s) {
     if (s.rotation != 0) std::rotate(data, data + s.rotation, data + n);
     n = lzw_compress_block(n, s.code_width);
 
-    Generators g = s.gen; // a local copy stays in registers while bytes are written
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t a = g.A();
-        const std::uint8_t b = g.B();
-        data[i] = a % 3 != 0 ? std::uint8_t(data[i] + b) : std::uint8_t(data[i] - b);
-    }
-    s.gen = g;
+    // Each byte takes an A (add or subtract) and a B (the amount); the mask buffer holds
+    // the run of B.
+    std::uint8_t* amounts = s.mask_buffer.get();
+    std::uint8_t signs[kMaxStoredLength];
+    draw_both(s.gen, signs, amounts, n);
+    // Added where A % 3 != 0, subtracted where it is 0.
+    signed_amounts(amounts, signs, amounts, n, true);
+    add_bytes(data, amounts, n);
 
     for (std::uint32_t offset = 0;;) {
         const std::uint32_t length = s.subblock_length;
         std::memcpy(s.previous, data + offset, length);
         const std::uint32_t m = std::min(length, n - offset);
-        for (std::uint32_t j = 0; j < m; ++j) data[offset + j] ^= s.subblock_key[j];
+        xor_key(data + offset, s.subblock_key, m);
         shuffle_subblock(data + offset, m);
         offset += length;
         if (offset >= n) break;
@@ -77,7 +79,7 @@ std::int32_t encrypt_file(const char* input_path, const char* output_path) {
         for (int i = 0; i < 8; ++i) requested -= g.A();
         for (int i = 0; i < 8; ++i) requested += g.B();
 
-        const long got = in.read(s.main_buffer.get(), requested);
+        const long got = in.read(s.main_buffer.get(), requested, kBufferSize);
         if (got < 0) return fail(in, out, TUMBLER_ERR_READ);
         if (got == 0) break; // the input shrank after the end test
         s.n = std::uint32_t(got);

@@ -20,36 +20,59 @@ std::int32_t InputFile::open(const char* path) {
 
 bool InputFile::at_end() {
     if (lookahead_ >= 0 || failed_) return false;
+    if (ended_) return true;
     std::uint8_t byte;
     const ssize_t got = outside::ReadSome(fd_.get(), &byte, 1);
     if (got == 1) {
         lookahead_ = byte;
         return false;
     }
-    if (got == 0) return true;
+    if (got == 0) {
+        ended_ = true;
+        return true;
+    }
     failed_ = true;
     return false;
 }
 
-long InputFile::read(std::uint8_t* buffer, std::size_t count) {
+long InputFile::read(std::uint8_t* buffer, std::size_t count, std::size_t room) {
     if (failed_) return -1;
     std::size_t total = 0;
     if (lookahead_ >= 0 && count > 0) {
         buffer[total++] = std::uint8_t(lookahead_);
         lookahead_ = -1;
     }
-    const ssize_t got = outside::ReadFull(fd_.get(), buffer + total, count - total);
-    if (got < 0) {
-        failed_ = true;
-        return -1;
+    const bool ahead = room > count && lookahead_ < 0;
+    const std::size_t wanted = ahead ? count + 1 : count;
+    const std::uint8_t kept = ahead ? buffer[count] : 0;
+    while (total < wanted && !ended_) {
+        const ssize_t got = outside::ReadSome(fd_.get(), buffer + total, wanted - total);
+        if (got == 0) {
+            ended_ = true;
+            break;
+        }
+        if (got < 0) {
+            failed_ = true;
+            // A failure after the bytes asked for is reported by the next read, as it
+            // would have been had the look-ahead been read on its own.
+            if (total < count) return -1;
+            break;
+        }
+        total += std::size_t(got);
     }
-    return long(total + std::size_t(got));
+    if (total > count) {
+        lookahead_ = buffer[count];
+        total = count;
+    }
+    if (ahead) buffer[count] = kept;
+    return long(total);
 }
 
 void InputFile::close() {
     fd_.close();
     lookahead_ = -1;
     failed_ = false;
+    ended_ = false;
 }
 
 bool OutputFile::open(const char* path) {

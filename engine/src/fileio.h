@@ -23,14 +23,18 @@ class InputFile {
     // True at the end of the input. Looks one byte ahead; a read error here is kept for
     // the next read to report.
     bool at_end();
-    // Reads up to count bytes (fewer only at the end); -1 on a read error.
-    long read(std::uint8_t* buffer, std::size_t count);
+    // Reads up to count bytes (fewer only at the end); -1 on a read error. When the buffer
+    // holds room bytes and room > count, the same read call also fetches the byte after
+    // them as the look-ahead, so that at_end() need not read; the buffer's byte at count is
+    // left as it was.
+    long read(std::uint8_t* buffer, std::size_t count, std::size_t room = 0);
     void close();
 
   private:
     outside::UniqueFd fd_;
-    int lookahead_ = -1; // a byte read by at_end(), not yet handed out
+    int lookahead_ = -1; // a byte read ahead, not yet handed out
     bool failed_ = false;
+    bool ended_ = false; // a read found the end
 };
 
 class OutputFile {

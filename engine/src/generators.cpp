@@ -1,4 +1,5 @@
 // Key set-up, the three generators and the keyed routines that both directions share.
+#include "draws.h"
 #include "engine.h"
 #include "md5.h"
 
@@ -32,6 +33,72 @@ std::uint32_t load_le32(const std::uint8_t* p) {
 }
 
 } // namespace
+
+namespace {
+
+// One step of each generator. Schrage's r * 16807 - q * 2836 equals 16807 * s - q * (2^31 - 1)
+// modulo 2^32, so the product and the quotient no longer wait for each other.
+inline std::uint32_t lcg_step(std::uint32_t state) {
+    return state * 5357777u + 9883902u;
+}
+
+inline std::uint32_t pm_step(std::uint32_t state) {
+    const std::uint32_t q = state / 127773u;
+    const std::uint32_t next = state * 16807u - q * 2147483647u;
+    return next == 0 ? 2147483647u : next;
+}
+
+} // namespace
+
+void draw_lcg_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
+    std::uint32_t i = 0;
+    while (i < count && g.lcg_position != 4) out[i++] = g.A();
+    std::uint32_t state = g.lcg_state;
+    for (; i + 3 <= count; i += 3) {
+        state = lcg_step(state);
+        out[i] = std::uint8_t(state >> 8);
+        out[i + 1] = std::uint8_t(state >> 16);
+        out[i + 2] = std::uint8_t(state >> 24);
+    }
+    g.lcg_state = state;
+    while (i < count) out[i++] = g.A();
+}
+
+void draw_pm_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
+    std::uint32_t i = 0;
+    while (i < count && g.pm_position != 3) out[i++] = g.B();
+    std::uint32_t state = g.pm_state;
+    for (; i + 3 <= count; i += 3) {
+        state = pm_step(state);
+        out[i] = std::uint8_t(state);
+        out[i + 1] = std::uint8_t(state >> 8);
+        out[i + 2] = std::uint8_t(state >> 16);
+    }
+    g.pm_state = state;
+    while (i < count) out[i++] = g.B();
+}
+
+void draw_both(Generators& g, std::uint8_t* a, std::uint8_t* b, std::uint32_t count) {
+    std::uint32_t i = 0, j = 0;
+    while (i < count && g.lcg_position != 4) a[i++] = g.A();
+    while (j < count && g.pm_position != 3) b[j++] = g.B();
+    // The two chains of state steps are independent: one loop lets them overlap.
+    std::uint32_t lcg = g.lcg_state, pm = g.pm_state;
+    for (; i + 3 <= count && j + 3 <= count; i += 3, j += 3) {
+        lcg = lcg_step(lcg);
+        pm = pm_step(pm);
+        a[i] = std::uint8_t(lcg >> 8);
+        a[i + 1] = std::uint8_t(lcg >> 16);
+        a[i + 2] = std::uint8_t(lcg >> 24);
+        b[j] = std::uint8_t(pm);
+        b[j + 1] = std::uint8_t(pm >> 8);
+        b[j + 2] = std::uint8_t(pm >> 16);
+    }
+    g.lcg_state = lcg;
+    g.pm_state = pm;
+    draw_lcg_bytes(g, a + i, count - i);
+    draw_pm_bytes(g, b + j, count - j);
+}
 
 EngineState& state() {
     static EngineState engine;
@@ -149,33 +216,33 @@ void rekey_subblock() {
     for (int k = 0; k < 5; ++k) std::memcpy(s.digest_pool + 16 * k, digests[k].data(), 16);
 
     s.subblock_length = g.B() % 201u + 200u;
+    std::uint8_t picks[kMaxSubBlock];
+    draw_lcg_bytes(g, picks, s.subblock_length);
     for (std::uint32_t i = 0; i < s.subblock_length; ++i)
-        s.subblock_key[i] = s.digest_pool[g.A() % 80u];
+        s.subblock_key[i] = s.digest_pool[picks[i] % 80u];
     s.gen = g;
 }
 
 void shuffle_subblock(std::uint8_t* data, std::uint32_t n) {
     if (n < 2) return;
-    Generators g = state().gen; // local copy: data writes cannot alias it
-    for (std::uint32_t i = n - 1; i >= 1; --i) {
-        const std::uint32_t high = g.B();
-        const std::uint32_t r = high * 256u + g.A();
+    // Each swap takes a B (high byte) and an A (low byte).
+    std::uint8_t high[kMaxSubBlock], low[kMaxSubBlock];
+    draw_both(state().gen, low, high, n - 1);
+    for (std::uint32_t k = 0; k + 1 < n; ++k) {
+        const std::uint32_t i = n - 1 - k;
+        const std::uint32_t r = std::uint32_t(high[k]) * 256u + low[k];
         std::swap(data[i], data[mod_small(r, i + 1)]);
     }
-    state().gen = g;
 }
 
 void unshuffle_subblock(std::uint8_t* data, std::uint32_t n) {
     if (n < 2) return;
     EngineState& s = state();
-    Generators g = s.gen;
+    std::uint8_t high[kMaxSubBlock], low[kMaxSubBlock];
+    draw_both(s.gen, low, high, n - 1);
     // The same swap positions as the shuffle, applied in reverse order.
-    for (std::uint32_t k = 0; k + 1 < n; ++k) {
-        const std::uint32_t high = g.B();
-        const std::uint32_t r = high * 256u + g.A();
-        s.permutation[k] = mod_small(r, n - k);
-    }
-    s.gen = g;
+    for (std::uint32_t k = 0; k + 1 < n; ++k)
+        s.permutation[k] = mod_small(std::uint32_t(high[k]) * 256u + low[k], n - k);
     for (std::uint32_t i = 1; i < n; ++i) std::swap(data[i], data[s.permutation[n - 1 - i]]);
 }
 

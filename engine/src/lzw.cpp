@@ -1,6 +1,7 @@
 // The engine's block codec: fixed-width LZW (10, 11 or 12 bits) whose code stream is stored
 // rotated left by a third of its length. The dictionary is never reset within a block.
 #include "engine.h"
+#include "lzw_bound.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,6 +141,68 @@ std::uint32_t decode(EngineState& s, const Width& w, const std::uint8_t* in, std
         status = kExpandPastBuffer;
         return count;
     }
+
+    // While every code read stands for a stretch of the output already written (a byte, a
+    // code this block defined, or the code being defined), its bytes are copied from there
+    // instead of walked down the prefix chain. The tables are still filled as they always
+    // are. The first code that does not, which only damaged streams hold, hands the rest of
+    // the block to the chain-walking loop below, whose lookups then read the tables.
+    if (old_code <= 255) {
+        std::uint32_t stretches[4096]; // start << 16 | length, of every code defined so far
+        std::uint32_t old_start = 0, old_length = 1;
+        while (new_code != w.end_code) {
+            std::uint32_t start, length;
+            if (new_code <= 255) {
+                if (count >= out_limit) {
+                    status = kExpandOverflow;
+                    return count;
+                }
+                start = count;
+                length = 1;
+                out[count++] = std::uint8_t(new_code);
+            } else if (new_code <= next_code) {
+                const bool defined = new_code < next_code;
+                const std::uint32_t from = defined ? stretches[new_code] >> 16 : old_start;
+                length = defined ? stretches[new_code] & 0xFFFFu : old_length + 1;
+                start = count;
+                const std::uint32_t room = out_limit - count;
+                if (length <= 16 && room >= 16) {
+                    // The source ends where the copy starts at the latest; bytes past the
+                    // length are written over by what follows.
+                    std::uint8_t chunk[16];
+                    std::memcpy(chunk, out + from, 16);
+                    std::memcpy(out + count, chunk, 16);
+                    if (!defined) out[count + old_length] = out[from];
+                    count += length;
+                } else {
+                    const std::uint32_t copied = std::min(length, room);
+                    for (std::uint32_t i = 0; i < copied; ++i) out[count + i] = out[from + i];
+                    count += copied;
+                    if (copied < length) {
+                        status = kExpandOverflow;
+                        return count;
+                    }
+                }
+            } else {
+                break;
+            }
+            last = out[start];
+            if (next_code <= w.max_code) {
+                s.prefix_table[next_code] = old_code;
+                s.char_table[next_code] = last;
+                stretches[next_code] = old_start << 16 | (old_length + 1);
+                ++next_code;
+            }
+            old_code = new_code;
+            old_start = start;
+            old_length = length;
+            if (!reader.get(new_code)) {
+                status = kExpandPastBuffer;
+                return count;
+            }
+        }
+    }
+
     while (new_code != w.end_code) {
         int top;
         if (new_code >= next_code) {
@@ -176,8 +239,13 @@ std::uint32_t decode(EngineState& s, const Width& w, const std::uint8_t* in, std
 
 } // namespace
 
-long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
-                int width) {
+namespace {
+
+// The coder itself. With known_to_fail, the caller has proved that the limit will stop it:
+// it then stops as soon as the dictionary is full, as from there on it would write nothing
+// more to the tables and only run on to its certain failure.
+long encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
+            int width, bool known_to_fail) {
     if (n == 0) return -1;
     EngineState& s = state();
     const Width w(width);
@@ -212,6 +280,8 @@ long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std:
             dictionary.character[slot] = byte;
             dictionary.present[key >> 6] |= std::uint64_t(1) << (key & 63);
             added[added_count++] = key;
+        } else if (known_to_fail) {
+            return finish(-1);
         }
         // The coder's rule fails at equality only, or at the end when fewer than three bytes
         // remain; output never shrinks, so stopping as soon as either is certain is the same.
@@ -226,13 +296,57 @@ long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std:
     return finish(long(writer.count));
 }
 
+} // namespace
+
+long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
+                int width) {
+    return encode(in, n, out, limit, width, false);
+}
+
+namespace {
+constexpr std::uint32_t kEarlyPositions = 512;
+constexpr std::int64_t kEarlyRepeats = 64;
+} // namespace
+
+bool lzw_cannot_shrink(const std::uint8_t* in, std::uint32_t n, int width) {
+    // Fewer than three bytes never hold the three codes a stream needs at least.
+    if (n < 3) return true;
+    // Every phrase of two or more bytes is a dictionary string, so each of its byte pairs
+    // also starts at an earlier position; with D such repeated pair positions the coder
+    // writes E >= n - D codes. It gives up when, before writing its last data code, the
+    // floor((E - 1) * w / 8) bytes already out plus three pass n: certain once
+    // (n - D - 1) * w >= 8 * (n - 2), that is while D stays at or below this many.
+    const std::int64_t length = n;
+    const std::int64_t most_repeats = length - 1 - (8 * (length - 2) + width - 1) / width;
+    if (most_repeats < 0) return false;
+    std::uint64_t seen[(1u << 16) / 64] = {};
+    std::int64_t repeats = 0;
+    unsigned pair = in[0];
+    // Once the positions left could not pass the allowance even if all repeated, the
+    // answer is known; each repeat found moves that point one position on. Counting
+    // without a branch per pair spares the mispredictions of random data.
+    const std::int64_t end = length - most_repeats;
+    for (std::uint32_t i = 1; i < end + repeats; ++i) {
+        pair = (pair << 8 | in[i]) & 0xFFFFu;
+        std::uint64_t& word = seen[pair >> 6];
+        repeats += std::int64_t((word >> (pair & 63)) & 1u);
+        word |= std::uint64_t(1) << (pair & 63);
+        if (repeats > most_repeats) return false;
+        // Text repeats a pair at nearly every position from its start, while data that
+        // cannot be compressed repeats a handful in the first few hundred: give up on
+        // certainty early for the first kind, which the coder then simply tries.
+        if (i == kEarlyPositions && repeats > kEarlyRepeats) return false;
+    }
+    return true;
+}
+
 std::uint32_t lzw_compress_block(std::uint32_t n, int width) {
     EngineState& s = state();
     s.compressed = 0;
     if (width < 10 || width > 12) return 0;
     std::uint8_t* main = s.main_buffer.get();
     std::uint8_t* aux = s.aux_buffer.get();
-    const long coded = lzw_encode(main, n, aux, n, width);
+    const long coded = encode(main, n, aux, n, width, lzw_cannot_shrink(main, n, width));
     // A stream longer than the largest stored length could not be decrypted: store plain.
     if (coded < 0 || std::uint32_t(coded) > kMaxStoredLength) return n;
 

@@ -1,0 +1,84 @@
+// Runs of generator bytes drawn at once. A and B are separate streams, so a routine that
+// knows how many of each it will take may draw them ahead in bulk without changing either.
+#pragma once
+
+#include "engine.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tumbler {
+
+// The next count bytes of A, exactly as count calls of Generators::A() give them.
+void draw_lcg_bytes(Generators& g, std::uint8_t* out, std::uint32_t count);
+// The next count bytes of B, exactly as count calls of Generators::B() give them.
+void draw_pm_bytes(Generators& g, std::uint8_t* out, std::uint32_t count);
+// Both at once: the next count bytes of A into a and of B into b.
+void draw_both(Generators& g, std::uint8_t* a, std::uint8_t* b, std::uint32_t count);
+
+// All-ones where sign % 3 == 0, else zero: for a byte, (sign * 171) >> 9 is sign / 3.
+inline std::uint8_t divisible_by_three(std::uint8_t sign) {
+    return ((std::uint32_t(sign) * 171u) >> 9) * 3u == sign ? 0xFF : 0x00;
+}
+
+// amount, or its negation modulo 256 where all is all-ones.
+inline std::uint8_t negated_where(std::uint8_t amount, std::uint8_t all) {
+    return std::uint8_t((amount ^ all) - all);
+}
+
+// The masks of sixteen bytes at once, in the processor's vector registers.
+using ByteLanes = std::uint8_t __attribute__((vector_size(16)));
+using WordLanes = std::uint16_t __attribute__((vector_size(32)));
+using SignedByteLanes = signed char __attribute__((vector_size(16)));
+
+inline ByteLanes divisible_by_three(ByteLanes signs) {
+    const WordLanes wide = __builtin_convertvector(signs, WordLanes);
+    const auto equal = ((wide * 171) >> 9) * 3 == wide; // -1 where divisible
+    return ByteLanes(__builtin_convertvector(equal, SignedByteLanes));
+}
+
+// out[i] = amounts[i], negated where signs[i] % 3 != 0 (flip_divisible false) or where
+// it is 0 (flip_divisible true); out may be amounts itself.
+inline void signed_amounts(std::uint8_t* out, const std::uint8_t* signs,
+                           const std::uint8_t* amounts, std::uint32_t n, bool flip_divisible) {
+    const std::uint8_t invert = flip_divisible ? 0x00 : 0xFF;
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        ByteLanes sign, amount;
+        std::memcpy(&sign, signs + i, 16);
+        std::memcpy(&amount, amounts + i, 16);
+        const ByteLanes all = divisible_by_three(sign) ^ invert;
+        const ByteLanes result = (amount ^ all) - all;
+        std::memcpy(out + i, &result, 16);
+    }
+    for (; i < n; ++i)
+        out[i] = negated_where(amounts[i], std::uint8_t(divisible_by_three(signs[i]) ^ invert));
+}
+
+// data[i] += amounts[i] for the n bytes.
+inline void add_bytes(std::uint8_t* data, const std::uint8_t* amounts, std::uint32_t n) {
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        ByteLanes value, amount;
+        std::memcpy(&value, data + i, 16);
+        std::memcpy(&amount, amounts + i, 16);
+        value += amount;
+        std::memcpy(data + i, &value, 16);
+    }
+    for (; i < n; ++i) data[i] = std::uint8_t(data[i] + amounts[i]);
+}
+
+// data[i] ^= key[i] for the n bytes.
+inline void xor_key(std::uint8_t* data, const std::uint8_t* key, std::uint32_t n) {
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        ByteLanes value, mask;
+        std::memcpy(&value, data + i, 16);
+        std::memcpy(&mask, key + i, 16);
+        value ^= mask;
+        std::memcpy(data + i, &value, 16);
+    }
+    for (; i < n; ++i) data[i] ^= key[i];
+}
+
+} // namespace tumbler
