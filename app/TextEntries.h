@@ -197,5 +197,8 @@ enum class Entry : int {
     kCliForceHint = 456,
     kCliStdoutFailed = 457,       // line break reason
     kCliTerminalUnreadable = 458, // line break reason
+    kCliKeyFileNotUtf8 = 480,     // " " path
+    kCliOutputNotAFile = 481,     // " " path
+    kCliPathNotUtf8 = 482,        // " " the word as it can be shown
 
 };

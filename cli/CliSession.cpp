@@ -4,35 +4,32 @@
 #include "CliDialogs.h"
 #include "Console.h"
 #include "FileProc.h"
+#include "Interruption.h"
 #include "Language.h"
 #include "MainWindowLogic.h"
+#include "OutputCheck.h"
 #include "TextEntries.h"
 #include "TextSource.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <csignal>
 
 namespace {
 
-// Ctrl-C and friends wait until the pipeline has finished, so that an interruption never
-// leaves plaintext in the temporary folder or half an output file beside the real one.
-class DeferredTermination {
+// A signal noted during the run stops it at its next step, before the output is committed.
+class InterruptibleProgress : public PipelineProgress {
   public:
-    DeferredTermination() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, signal);
-        pthread_sigmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~DeferredTermination() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    DeferredTermination(const DeferredTermination&) = delete;
-    DeferredTermination& operator=(const DeferredTermination&) = delete;
-
-  private:
-    sigset_t saved_{};
+    bool CancelRequested() const override { return InterruptingSignal() != 0; }
 };
+
+// A run stopped by a signal ends with 128 + the signal; once the output is in place the signal
+// no longer counts, and the run's own outcome stands.
+ExitStatus RunExitStatus(Outcome outcome) {
+    if (outcome == Outcome::Cancelled && InterruptingSignal() != 0)
+        return ExitStatus(InterruptedExitStatus(InterruptingSignal()));
+    return ExitStatusOf(outcome);
+}
 
 // The pipelines take a file's name from its path after the last "/": hand them full paths.
 QString FullPath(const QString& path) {
@@ -50,6 +47,11 @@ CliSession::CliSession(const QString& programFolder, Utilpack& utilpack, const P
       pipeline_(services_) {}
 
 ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key) {
+    const QString output = FullPath(arguments.output);
+    if (!OutputMayBeReplaced(output)) {
+        dialogs_.say(text_.GetProgramText(Entry::kCliOutputNotAFile) + QLatin1Char(' ') + output);
+        return ExitStatus::Output;
+    }
     QString message;
     if (const ExitStatus read = ReadMessageText(arguments, text_, dialogs_, message);
         read != ExitStatus::Success)
@@ -57,26 +59,25 @@ ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key
     const QString append = FullPath(arguments.append);
     if (!append.isEmpty() && !CheckFileToAppend(dialogs_, text_, append)) return ExitStatus::Input;
 
-    PipelineProgress quiet;
+    InterruptibleProgress progress;
     EncryptionResult result;
     {
-        const DeferredTermination deferred;
-        result =
-            pipeline_.EncryptMessage({message, append, FullPath(arguments.output), key}, quiet);
+        const DeferredInterruption deferred;
+        result = pipeline_.EncryptMessage({message, append, output, key}, progress);
     }
     if (result.outcome == Outcome::Done) dialogs_.say(EncryptionReport(text_, result));
-    return ExitStatusOf(result.outcome);
+    return RunExitStatus(result.outcome);
 }
 
 ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key) {
     dialogs_.setPolicy({arguments.force});
     const QString folder =
         arguments.folder.isEmpty() ? QDir::currentPath() : FullPath(arguments.folder);
-    PipelineProgress quiet;
+    InterruptibleProgress progress;
     DecryptionResult result;
     {
-        const DeferredTermination deferred;
-        result = pipeline_.DecryptMessage({FullPath(arguments.input), folder, key}, quiet);
+        const DeferredInterruption deferred;
+        result = pipeline_.DecryptMessage({FullPath(arguments.input), folder, key}, progress);
     }
     // An appended file that could not be written does not take the message with it: the text
     // is printed all the same, and the exit status tells of the failure.
@@ -84,7 +85,7 @@ ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key
         PrintResult(result.text, text_, dialogs_);
         return ExitStatus::Output;
     }
-    if (result.outcome != Outcome::Done) return ExitStatusOf(result.outcome);
+    if (result.outcome != Outcome::Done) return RunExitStatus(result.outcome);
     dialogs_.say(DecryptionReport(text_, result));
     return PrintResult(result.text, text_, dialogs_);
 }

@@ -6,8 +6,10 @@
 #include "CliSession.h"
 #include "Console.h"
 #include "ExitStatus.h"
+#include "Interruption.h"
 #include "KeySource.h"
 #include "Language.h"
+#include "ProcessGuard.h"
 #include "outside/Utilpack.h"
 
 #include <QCoreApplication>
@@ -58,7 +60,13 @@ void FillClosedStandardStreams() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything holds a key: no core file, no other process reading this one's memory.
+    (void)HardenProcess();
+    InstallInterruptionHandlers();
     FillClosedStandardStreams();
+    // The words as the system passed them: a path's bytes are its name.
+    QList<QByteArray> words;
+    for (int i = 1; i < argc; ++i) words.append(QByteArray(argv[i]));
     // A reader that goes away early (| head) must not end the tool before it has removed its
     // temporary files: the write fails with EPIPE instead and is reported.
     std::signal(SIGPIPE, SIG_IGN);
@@ -74,7 +82,7 @@ int main(int argc, char** argv) {
     text.SetLanguageIndex(ProgramText::kEnglish);
 
     // 2. The command line.
-    const ParsedArguments parsed = ParseArguments(QCoreApplication::arguments().mid(1), text);
+    const ParsedArguments parsed = ParseArguments(words, text);
     if (!parsed.ok) {
         dialogs.say(parsed.error);
         return int(ExitStatus::Usage);

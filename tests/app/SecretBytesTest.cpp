@@ -43,6 +43,19 @@ void operator delete(void* block, std::size_t size) noexcept {
     Inspect(block, size);
     std::free(block);
 }
+// Secret storage is page-aligned.
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    const auto align = static_cast<std::size_t>(alignment);
+    if (void* block = std::aligned_alloc(align, (size + align - 1) / align * align)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t size, std::align_val_t) noexcept {
+    Inspect(block, size);
+    std::free(block);
+}
 
 namespace {
 
@@ -58,7 +71,7 @@ TEST(SecretBytes, EveryBlockItGivesUpIsWipedFirst) {
         {"destruction", [](SecretBytes& s) { SecretBytes gone = std::move(s); }},
         {"reassignment", [](SecretBytes& s) { s = Secret("another key"); }},
         {"clear", [](SecretBytes& s) { s.clear(); }},
-        {"growth", [](SecretBytes& s) { s.resize(4096); }},
+        {"growth", [](SecretBytes& s) { s.resize(10000); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
