@@ -8,6 +8,7 @@
 #include "Language.h"
 #include "MainWindowLogic.h"
 #include "OutputCheck.h"
+#include "ProcessGuard.h"
 #include "TextEntries.h"
 #include "TextSource.h"
 
@@ -44,7 +45,11 @@ CliSession::CliSession(const QString& programFolder, Utilpack& utilpack, const P
       tumbler_(programFolder),
       report_(utilpack, text), services_{utilpack, squeeze_,    digest_, tumbler_, text,
                                          dialogs,  tempFolder_, random_, report_,  0},
-      pipeline_(services_) {}
+      pipeline_(services_) {
+    // The generator's state makes the message's filler: kept out of swap like the key. The
+    // session lives as long as the tool, so its pages stay locked.
+    (void)LockSecretMemory(&random_, sizeof random_);
+}
 
 ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key) {
     const QString output = FullPath(arguments.output);
@@ -59,13 +64,14 @@ ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key
     const QString append = FullPath(arguments.append);
     if (!append.isEmpty() && !CheckFileToAppend(dialogs_, text_, append)) return ExitStatus::Input;
 
+    // Deferred to the end: once the output is in place a signal no longer counts.
+    const DeferredInterruption deferred;
     InterruptibleProgress progress;
-    EncryptionResult result;
-    {
-        const DeferredInterruption deferred;
-        result = pipeline_.EncryptMessage({message, append, output, key}, progress);
-    }
+    const EncryptionResult result =
+        pipeline_.EncryptMessage({message, append, output, key}, progress);
     if (result.outcome == Outcome::Done) dialogs_.say(EncryptionReport(text_, result));
+    // Nothing may be left for a signal after the deferral to strand.
+    tempFolder_.RemoveMsgTempFolder();
     return RunExitStatus(result.outcome);
 }
 
@@ -73,12 +79,13 @@ ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key
     dialogs_.setPolicy({arguments.force});
     const QString folder =
         arguments.folder.isEmpty() ? QDir::currentPath() : FullPath(arguments.folder);
+    // Deferred to the end: once the appended file is in place the text is printed whole.
+    const DeferredInterruption deferred;
     InterruptibleProgress progress;
-    DecryptionResult result;
-    {
-        const DeferredInterruption deferred;
-        result = pipeline_.DecryptMessage({FullPath(arguments.input), folder, key}, progress);
-    }
+    const DecryptionResult result =
+        pipeline_.DecryptMessage({FullPath(arguments.input), folder, key}, progress);
+    // Nothing may be left for a signal after the deferral to strand.
+    tempFolder_.RemoveMsgTempFolder();
     // An appended file that could not be written does not take the message with it: the text
     // is printed all the same, and the exit status tells of the failure.
     if (result.outcome == Outcome::Output && !result.text.isEmpty()) {
