@@ -59,6 +59,9 @@ TEST(ProcessGuard, AHardenedProcessIsNotDumpableAndWritesNoCore) {
 }
 
 TEST(ProcessGuard, SecretStorageIsLockedWhileItLives) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer turns mlock into a call that locks nothing";
+#endif
     const int failures = InChild([] {
         const qint64 before = LockedKilobytes();
         int failed = 0;
