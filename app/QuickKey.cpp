@@ -12,7 +12,7 @@ QString NormaliseKey(const QString& text) {
     QString kept;
     kept.reserve(text.size());
     for (QChar c : text)
-        if ((c.unicode() & 0xFFu) > 32) kept.append(c);
+        if ((c.unicode() & 0xFFu) > kLastInsignificantCode) kept.append(c);
     return kept.toUpper();
 }
 
@@ -34,20 +34,35 @@ SecretBytes EngineKeyBytes(const QString& quickKey) {
     return secret;
 }
 
+QString ComposedKeyText(const QString& keyText) {
+    return keyText.normalized(QString::NormalizationForm_C);
+}
+
+bool DroppedByKeyRule(char32_t c) {
+    // Blanks of any script are meant to be dropped, as spaces and tabs are.
+    if (c <= kLastInsignificantCode || QChar::isSpace(c)) return false;
+    const QString units = QString::fromUcs4(&c, 1);
+    return std::any_of(units.begin(), units.end(), [](QChar unit) {
+        return (unit.unicode() & 0xFFu) <= kLastInsignificantCode;
+    });
+}
+
 QString KeyCharactersWithoutByte(const QString& keyText) {
     const auto hasByte = [](QChar c) { return c == u'?' || ToWindows1252Lossy(QString(c)) != "?"; };
-    // Judged character by character as the user typed them, so that the message can name
-    // them; what counts is what each one leaves in the engine key.
+    // Judged character by character as the key is kept, so that the message can name them;
+    // what counts is what each one leaves in the engine key.
     QList<char32_t> found;
-    for (const char32_t c : keyText.toUcs4()) {
+    for (const char32_t c : ComposedKeyText(keyText).toUcs4()) {
         const QString left = NormaliseKey(QString::fromUcs4(&c, 1));
-        if (!std::all_of(left.begin(), left.end(), hasByte) && !found.contains(c)) found.append(c);
+        const bool unusable =
+            DroppedByKeyRule(c) || !std::all_of(left.begin(), left.end(), hasByte);
+        if (unusable && !found.contains(c)) found.append(c);
     }
     return QString::fromUcs4(found.constData(), found.size());
 }
 
 QString StoredKeyText(const QString& keyText) {
-    QString stored = keyText;
+    QString stored = ComposedKeyText(keyText);
     while (stored.startsWith(u' ')) stored.remove(0, 1);
     while (stored.endsWith(u' ')) stored.chop(1);
     while (stored.contains(QStringLiteral("  ")))

@@ -1,7 +1,10 @@
 // SecretBytes: bytes of a key or a plaintext held in memory, wiped with explicit_bzero whenever
 // their storage is given up (destruction, reassignment, growth, clear), so no copy of a secret
-// outlives its owner in freed memory.
+// outlives its owner in freed memory. Its storage is whole pages of its own, kept out of swap
+// where the locked-memory limit allows.
 #pragma once
+
+#include "ProcessGuard.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -63,13 +66,16 @@ class SecretBytes {
     }
 
   private:
-    // A key line typed by hand grows a byte at a time: start with room for a whole key.
-    static constexpr std::size_t kLeastCapacity = 64;
+    // Whole pages, so that unlocking one secret's storage never unlocks another's.
+    static constexpr std::size_t kPage = 4096;
 
     void reserve(std::size_t capacity) {
         if (capacity <= capacity_) return;
-        capacity = std::max({capacity, capacity_ * 2, kLeastCapacity});
-        auto* grown = static_cast<unsigned char*>(::operator new(capacity));
+        capacity = std::max({capacity, capacity_ * 2, kPage});
+        capacity = (capacity + kPage - 1) / kPage * kPage;
+        auto* grown =
+            static_cast<unsigned char*>(::operator new(capacity, std::align_val_t(kPage)));
+        (void)LockSecretMemory(grown, capacity);
         if (size_ > 0) std::memcpy(grown, data_, size_);
         const std::size_t size = size_;
         release();
@@ -80,7 +86,12 @@ class SecretBytes {
     void release() noexcept {
         if (data_ != nullptr) {
             ::explicit_bzero(data_, capacity_);
-            ::operator delete(data_);
+            UnlockSecretMemory(data_, capacity_);
+#if defined(__cpp_sized_deallocation)
+            ::operator delete(data_, capacity_, std::align_val_t(kPage));
+#else
+            ::operator delete(data_, std::align_val_t(kPage));
+#endif
         }
         data_ = nullptr;
         size_ = 0;

@@ -198,6 +198,9 @@ enum class Entry : int {
     kCliForceHint = 456,
     kCliStdoutFailed = 457,       // line break reason
     kCliTerminalUnreadable = 458, // line break reason
+    kCliKeyFileNotUtf8 = 487,     // " " path
+    kCliOutputNotAFile = 488,     // " " path
+    kCliPathNotUtf8 = 489,        // " " the word as it can be shown
 
     // --- key dialog: generated keys and key strength ---
     kGenerateKey = 470,

@@ -1,10 +1,13 @@
 #include "Arguments.h"
 
+#include "CodePage.h"
 #include "Language.h"
 #include "TextEntries.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -17,24 +20,41 @@ enum CommandSet : unsigned {
     kKeyed = kEncrypt | kDecrypt | kChecksum,
 };
 
+// What an option's value is.
+enum class ValueKind {
+    None, // the option takes no value
+    Path, // a file or folder: never empty, and UTF-8 so that it names exactly that file
+    Text, // the message: read as standard input is read; empty is allowed ("" is no text)
+};
+
 struct OptionSpec {
     const char* longName;
     const char* shortName; // "" for none
     unsigned commands;
+    ValueKind kind;
     QString CliArguments::*value; // nullptr for an option without a value
     bool CliArguments::*given;    // set when the option appears; may be nullptr
-    bool emptyAllowed;            // an empty value means something ("" is no text)
 };
 
 constexpr std::array<OptionSpec, 7> kOptions{{
-    {"--output", "-o", kEncrypt, &CliArguments::output, nullptr, false},
-    {"--text", "", kEncrypt, &CliArguments::text, &CliArguments::hasText, true},
-    {"--text-file", "", kEncrypt, &CliArguments::textFile, nullptr, false},
-    {"--append", "", kEncrypt, &CliArguments::append, nullptr, false},
-    {"--folder", "", kDecrypt, &CliArguments::folder, nullptr, false},
-    {"--force", "", kDecrypt, nullptr, &CliArguments::force, false},
-    {"--key-file", "", kKeyed | kGenKey, &CliArguments::keyFile, nullptr, false},
+    {"--output", "-o", kEncrypt, ValueKind::Path, &CliArguments::output, nullptr},
+    {"--text", "", kEncrypt, ValueKind::Text, &CliArguments::text, &CliArguments::hasText},
+    {"--text-file", "", kEncrypt, ValueKind::Path, &CliArguments::textFile, nullptr},
+    {"--append", "", kEncrypt, ValueKind::Path, &CliArguments::append, nullptr},
+    {"--folder", "", kDecrypt, ValueKind::Path, &CliArguments::folder, nullptr},
+    {"--force", "", kDecrypt, ValueKind::None, nullptr, &CliArguments::force},
+    {"--key-file", "", kKeyed | kGenKey, ValueKind::Path, &CliArguments::keyFile, nullptr},
 }};
+
+// The word as UTF-8, every byte of it (a leading byte-order mark is part of a name); nullopt
+// when its bytes are not valid UTF-8.
+std::optional<QString> Utf8Word(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString word = utf8.decode(bytes);
+    if (utf8.hasError()) return std::nullopt;
+    return word;
+}
 
 unsigned CommandBit(Command command) {
     switch (command) {
@@ -71,7 +91,10 @@ bool IsKeyOption(const QString& word) {
 
 class Parser {
   public:
-    Parser(const QStringList& words, const ProgramText& text) : words_(words), text_(text) {}
+    Parser(const QList<QByteArray>& bytes, const ProgramText& text) : bytes_(bytes), text_(text) {
+        // For names and messages; a value is decoded from its bytes by its kind.
+        for (const QByteArray& word : bytes_) words_.append(QString::fromUtf8(word));
+    }
 
     ParsedArguments Run() {
         // Refusals and help come first, wherever they stand before "--".
@@ -138,7 +161,7 @@ class Parser {
     bool ReadWord(qsizetype& i) {
         const QString& word = words_[i];
         if (optionsEnded_ || !word.startsWith(QLatin1Char('-')) || word == QLatin1String("-"))
-            return ReadPositional(word);
+            return ReadPositional(i);
         if (word == QLatin1String("--")) {
             optionsEnded_ = true;
             return true;
@@ -160,27 +183,42 @@ class Parser {
             if (equals >= 0) return Refuse(Entry::kCliTakesNoValue, name);
             return true;
         }
+        QByteArray value;
         if (equals >= 0) {
-            a.*(option->value) = word.mid(equals + 1);
+            // "--" and the name are ASCII: the value's bytes start after as many bytes.
+            value = bytes_[i].mid(bytes_[i].indexOf('=') + 1);
         } else if (i + 1 < words_.size()) {
-            a.*(option->value) = words_[++i];
+            value = bytes_[++i];
         } else {
             return Refuse(Entry::kCliNeedsValue, name);
         }
+        if (option->kind == ValueKind::Text) {
+            a.*(option->value) = FromCodePage(value);
+            return true;
+        }
         // An empty path ("$UNSET") would silently mean "none": refuse it like a missing one.
-        if (!option->emptyAllowed && (a.*(option->value)).isEmpty())
-            return Refuse(Entry::kCliNeedsValue, name);
+        if (value.isEmpty()) return Refuse(Entry::kCliNeedsValue, name);
+        return ReadPath(value, a.*(option->value));
+    }
+
+    // Paths are bytes to the system, but the pipelines name files in Unicode: a path that is not
+    // UTF-8 would name another file, so it is refused rather than changed.
+    bool ReadPath(const QByteArray& bytes, QString& path) {
+        std::optional<QString> word = Utf8Word(bytes);
+        if (!word) return Refuse(Entry::kCliPathNotUtf8, QString::fromUtf8(bytes));
+        path = std::move(*word);
         return true;
     }
 
-    bool ReadPositional(const QString& word) {
+    bool ReadPositional(qsizetype i) {
         CliArguments& a = result_.arguments;
         if (a.command == Command::Decrypt && !hasInput_) {
-            a.input = word;
             hasInput_ = true;
-            return true;
+            // An empty name ("$UNSET") names no file: refused as if it were missing.
+            if (bytes_[i].isEmpty()) return Refuse(Entry::kCliNoInput, QString());
+            return ReadPath(bytes_[i], a.input);
         }
-        return Refuse(Entry::kCliUnexpectedArgument, word);
+        return Refuse(Entry::kCliUnexpectedArgument, words_[i]);
     }
 
     ParsedArguments Complete() {
@@ -194,7 +232,8 @@ class Parser {
         return result_;
     }
 
-    const QStringList& words_;
+    const QList<QByteArray>& bytes_;
+    QStringList words_;
     const ProgramText& text_;
     ParsedArguments result_;
     QSet<QString> seen_;
@@ -204,7 +243,7 @@ class Parser {
 
 } // namespace
 
-ParsedArguments ParseArguments(const QStringList& arguments, const ProgramText& text) {
+ParsedArguments ParseArguments(const QList<QByteArray>& arguments, const ProgramText& text) {
     return Parser(arguments, text).Run();
 }
 

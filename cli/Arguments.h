@@ -2,6 +2,8 @@
 // first mistake as a message from the program text, so the user sees the same words everywhere.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +33,8 @@ struct ParsedArguments {
     QString error; // the mistake, with the hint to --help; "" when ok
 };
 
-// arguments: the command line without the program's name.
-ParsedArguments ParseArguments(const QStringList& arguments, const ProgramText& text);
+// arguments: the command line without the program's name, as the bytes the system passed.
+ParsedArguments ParseArguments(const QList<QByteArray>& arguments, const ProgramText& text);
 
 // The whole help: commands, options, key sources, exit statuses.
 QString HelpText(const ProgramText& text);

@@ -4,35 +4,33 @@
 #include "CliDialogs.h"
 #include "Console.h"
 #include "FileProc.h"
+#include "Interruption.h"
 #include "Language.h"
 #include "MainWindowLogic.h"
+#include "OutputCheck.h"
+#include "ProcessGuard.h"
 #include "TextEntries.h"
 #include "TextSource.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <csignal>
 
 namespace {
 
-// Ctrl-C and friends wait until the pipeline has finished, so that an interruption never
-// leaves plaintext in the temporary folder or half an output file beside the real one.
-class DeferredTermination {
+// A signal noted during the run stops it at its next step, before the output is committed.
+class InterruptibleProgress : public PipelineProgress {
   public:
-    DeferredTermination() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, signal);
-        pthread_sigmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~DeferredTermination() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    DeferredTermination(const DeferredTermination&) = delete;
-    DeferredTermination& operator=(const DeferredTermination&) = delete;
-
-  private:
-    sigset_t saved_{};
+    bool CancelRequested() const override { return InterruptingSignal() != 0; }
 };
+
+// A run stopped by a signal ends with 128 + the signal; once the output is in place the signal
+// no longer counts, and the run's own outcome stands.
+ExitStatus RunExitStatus(Outcome outcome) {
+    if (outcome == Outcome::Cancelled && InterruptingSignal() != 0)
+        return ExitStatus(InterruptedExitStatus(InterruptingSignal()));
+    return ExitStatusOf(outcome);
+}
 
 // The pipelines take a file's name from its path after the last "/": hand them full paths.
 QString FullPath(const QString& path) {
@@ -49,9 +47,17 @@ CliSession::CliSession(const QString& programFolder, Utilpack& utilpack, const P
                                          dialogs,  tempFolder_, random_, report_,  0},
       pipeline_(services_) {
     RemoveStaleTempFolders(utilpack, tempFolder_.baseFolder());
+    // The generator's state makes the message's filler: kept out of swap like the key. The
+    // session lives as long as the tool, so its pages stay locked.
+    (void)LockSecretMemory(&random_, sizeof random_);
 }
 
 ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key) {
+    const QString output = FullPath(arguments.output);
+    if (!OutputMayBeReplaced(output)) {
+        dialogs_.say(text_.GetProgramText(Entry::kCliOutputNotAFile) + QLatin1Char(' ') + output);
+        return ExitStatus::Output;
+    }
     QString message;
     if (const ExitStatus read = ReadMessageText(arguments, text_, dialogs_, message);
         read != ExitStatus::Success)
@@ -59,34 +65,35 @@ ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key
     const QString append = FullPath(arguments.append);
     if (!append.isEmpty() && !CheckFileToAppend(dialogs_, text_, append)) return ExitStatus::Input;
 
-    PipelineProgress quiet;
-    EncryptionResult result;
-    {
-        const DeferredTermination deferred;
-        result =
-            pipeline_.EncryptMessage({message, append, FullPath(arguments.output), key}, quiet);
-    }
+    // Deferred to the end: once the output is in place a signal no longer counts.
+    const DeferredInterruption deferred;
+    InterruptibleProgress progress;
+    const EncryptionResult result =
+        pipeline_.EncryptMessage({message, append, output, key}, progress);
     if (result.outcome == Outcome::Done) dialogs_.say(EncryptionReport(text_, result));
-    return ExitStatusOf(result.outcome);
+    // Nothing may be left for a signal after the deferral to strand.
+    tempFolder_.RemoveMsgTempFolder();
+    return RunExitStatus(result.outcome);
 }
 
 ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key) {
     dialogs_.setPolicy({arguments.force});
     const QString folder =
         arguments.folder.isEmpty() ? QDir::currentPath() : FullPath(arguments.folder);
-    PipelineProgress quiet;
-    DecryptionResult result;
-    {
-        const DeferredTermination deferred;
-        result = pipeline_.DecryptMessage({FullPath(arguments.input), folder, key}, quiet);
-    }
+    // Deferred to the end: once the appended file is in place the text is printed whole.
+    const DeferredInterruption deferred;
+    InterruptibleProgress progress;
+    const DecryptionResult result =
+        pipeline_.DecryptMessage({FullPath(arguments.input), folder, key}, progress);
+    // Nothing may be left for a signal after the deferral to strand.
+    tempFolder_.RemoveMsgTempFolder();
     // An appended file that could not be written does not take the message with it: the text
     // is printed all the same, and the exit status tells of the failure.
     if (result.outcome == Outcome::Output && !result.text.isEmpty()) {
         PrintResult(result.text, text_, dialogs_);
         return ExitStatus::Output;
     }
-    if (result.outcome != Outcome::Done) return ExitStatusOf(result.outcome);
+    if (result.outcome != Outcome::Done) return RunExitStatus(result.outcome);
     dialogs_.say(DecryptionReport(text_, result));
     return PrintResult(result.text, text_, dialogs_);
 }

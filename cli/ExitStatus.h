@@ -13,6 +13,7 @@ enum class ExitStatus {
     Engine = 5,
     DigestMismatch = 6,
     Output = 7,
+    // A run stopped by a signal ends with 128 + its number: 130 for Ctrl-C, 143 for SIGTERM.
 };
 
 constexpr ExitStatus ExitStatusOf(Outcome outcome) {

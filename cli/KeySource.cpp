@@ -4,16 +4,20 @@
 #include "CodePage.h"
 #include "Console.h"
 #include "FileProc.h"
+#include "Interruption.h"
 #include "Language.h"
 #include "PosixIo.h"
 #include "QuickKey.h"
 #include "SecretBytes.h"
 #include "TextEntries.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +25,7 @@ namespace {
 
 // No key line is longer; a longer one fails the key rule anyway.
 constexpr qint64 kLongestKeyLine = 4096;
+constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
 
 enum class Entered { Line, Cancelled, Failed };
 
@@ -39,6 +44,7 @@ class HiddenInput {
             error_ = errno;
             return;
         }
+        restoreOnSignal_.emplace(fd_, saved_);
         termios raw = saved_;
         raw.c_lflag &= ~tcflag_t(ECHO | ICANON | ISIG);
         raw.c_cc[VMIN] = 1;
@@ -57,6 +63,8 @@ class HiddenInput {
   private:
     int fd_;
     termios saved_{};
+    // Declared after saved_: a signal that ends the tool puts the terminal back first.
+    std::optional<TerminalRestoredOnSignal> restoreOnSignal_;
     bool active_ = false;
     int error_ = 0;
 };
@@ -116,12 +124,13 @@ KeyText FromFile(const QString& path, const ProgramText& text, const CliDialogs&
         return result;
     }
     bytes.resize(std::size_t(got));
-    // The first line, without its line break (LF or CR LF).
-    const auto* begin = bytes.data();
-    const auto* newline = std::find(begin, begin + bytes.size(), '\n');
-    std::size_t end = std::size_t(newline - begin);
-    if (end > 0 && begin[end - 1] == '\r') --end;
-    result.key = KeyTextOf(bytes, end);
+    std::optional<QString> key = KeyFileText(bytes.constChars(), bytes.size());
+    if (!key) {
+        out.say(text.GetProgramText(Entry::kCliKeyFileNotUtf8) + QLatin1Char(' ') + path);
+        result.status = ExitStatus::Key;
+        return result;
+    }
+    result.key = std::move(*key);
     return result;
 }
 
@@ -170,10 +179,39 @@ KeyText FromSources(const QString& keyFile, const ProgramText& text, const CliDi
 
 } // namespace
 
+std::optional<QString> KeyFileText(const char* data, std::size_t size) {
+    QByteArrayView bytes(data, qsizetype(size));
+    if (bytes.startsWith(kUtf8ByteOrderMark)) bytes = bytes.sliced(kUtf8ByteOrderMark.size());
+    // The first line, without its line break (LF or CR LF).
+    qsizetype end = bytes.indexOf('\n');
+    if (end < 0) end = bytes.size();
+    if (end > 0 && bytes[end - 1] == '\r') --end;
+    bytes.truncate(end);
+    // A NUL is no key character, and UTF-16 text holds one in every ASCII character.
+    if (bytes.contains('\0')) return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString key = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        key.fill(QLatin1Char(' '));
+        return std::nullopt;
+    }
+    return key;
+}
+
 ExitStatus ObtainKey(const QString& keyFile, const ProgramText& text, const CliDialogs& out,
                      QString& key) {
     KeyText found = FromSources(keyFile, text, out);
     if (found.status != ExitStatus::Success) return found.status;
+    found.key = ComposedKeyText(found.key);
+    // Named first: a dropped character would make the count below misleading.
+    if (const QString unusable = KeyCharactersWithoutByte(found.key); !unusable.isEmpty()) {
+        out.say(text.GetProgramText(Entry::kKeyCharsWithoutByte) + QLatin1Char(' ') + unusable +
+                QLatin1Char('\n') + text.GetProgramText(Entry::kCliKeyFrom) + QLatin1Char(' ') +
+                found.source + QLatin1Char('.'));
+        found.key.fill(QLatin1Char(' '));
+        return ExitStatus::Key;
+    }
     const qsizetype significant = NormaliseKey(found.key).size();
     if (significant < kShortestKey || significant > kLongestKey) {
         const Entry unit = significant == 1 ? Entry::kSignificantChar : Entry::kSignificantChars;
@@ -181,13 +219,6 @@ ExitStatus ObtainKey(const QString& keyFile, const ProgramText& text, const CliD
                 text.GetProgramText(Entry::kCliKeyHas) + QLatin1Char(' ') +
                 QString::number(significant) + QLatin1Char(' ') + text.GetProgramText(unit) +
                 QStringLiteral(".\n") + text.GetProgramText(Entry::kCliKeyFrom) + QLatin1Char(' ') +
-                found.source + QLatin1Char('.'));
-        found.key.fill(QLatin1Char(' '));
-        return ExitStatus::Key;
-    }
-    if (const QString unusable = KeyCharactersWithoutByte(found.key); !unusable.isEmpty()) {
-        out.say(text.GetProgramText(Entry::kKeyCharsWithoutByte) + QLatin1Char(' ') + unusable +
-                QLatin1Char('\n') + text.GetProgramText(Entry::kCliKeyFrom) + QLatin1Char(' ') +
                 found.source + QLatin1Char('.'));
         found.key.fill(QLatin1Char(' '));
         return ExitStatus::Key;

@@ -6,6 +6,8 @@
 #include "ExitStatus.h"
 
 #include <QString>
+#include <cstddef>
+#include <optional>
 
 class CliDialogs;
 class ProgramText;
@@ -17,3 +19,7 @@ inline constexpr int kLongestKey = 64;
 // kind (Key, or Declined when the user cancelled the prompt).
 ExitStatus ObtainKey(const QString& keyFile, const ProgramText& text, const CliDialogs& out,
                      QString& key);
+
+// The key text of a key file's bytes: its first line (without LF or CR LF), read as UTF-8 with or
+// without a byte-order mark; nullopt for anything else (invalid UTF-8, UTF-16, NUL bytes).
+std::optional<QString> KeyFileText(const char* data, std::size_t size);

@@ -7,8 +7,10 @@
 #include "Console.h"
 #include "ExitStatus.h"
 #include "GenKey.h"
+#include "Interruption.h"
 #include "KeySource.h"
 #include "Language.h"
+#include "ProcessGuard.h"
 #include "outside/Utilpack.h"
 
 #include <QCoreApplication>
@@ -61,7 +63,13 @@ void FillClosedStandardStreams() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything holds a key: no core file, no other process reading this one's memory.
+    (void)HardenProcess();
+    InstallInterruptionHandlers();
     FillClosedStandardStreams();
+    // The words as the system passed them: a path's bytes are its name.
+    QList<QByteArray> words;
+    for (int i = 1; i < argc; ++i) words.append(QByteArray(argv[i]));
     // A reader that goes away early (| head) must not end the tool before it has removed its
     // temporary files: the write fails with EPIPE instead and is reported.
     std::signal(SIGPIPE, SIG_IGN);
@@ -77,7 +85,7 @@ int main(int argc, char** argv) {
     text.SetLanguageIndex(ProgramText::kEnglish);
 
     // The command line.
-    const ParsedArguments parsed = ParseArguments(QCoreApplication::arguments().mid(1), text);
+    const ParsedArguments parsed = ParseArguments(words, text);
     if (!parsed.ok) {
         dialogs.say(parsed.error);
         return int(ExitStatus::Usage);

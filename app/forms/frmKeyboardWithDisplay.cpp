@@ -139,7 +139,7 @@ void frmKeyboardWithDisplay::Form_Activate() {
 }
 
 void frmKeyboardWithDisplay::txbKey_Change() {
-    const int count = int(NormaliseKey(txbKey->text()).size());
+    const int count = int(NormaliseKey(ComposedKeyText(txbKey->text())).size());
     const bool valid = intMinKeyLength <= count && count <= intMaxKeyLength;
     cmdYes->setVisible(valid);
     cmdNo->setVisible(valid);
@@ -147,7 +147,7 @@ void frmKeyboardWithDisplay::txbKey_Change() {
     cmdCancel->setVisible(!valid);
     lblChecksumIs->setVisible(true);
     if (valid) {
-        intKeyChecksum = KeyChecksum(txbKey->text());
+        intKeyChecksum = KeyChecksum(ComposedKeyText(txbKey->text()));
         lblChecksumIs->setText(text_.GetProgramText(Entry::kKeyChecksum) +
                                QString::number(intKeyChecksum));
     } else if (count == 1) {

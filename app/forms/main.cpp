@@ -1,6 +1,7 @@
 // sealpost: the desktop program. Its main window is the program: it lives as long as the
 // window does. "sealpost FILE" opens it with a received message ready to decrypt.
 #include "Language.h"
+#include "ProcessGuard.h"
 #include "QtUserDialogs.h"
 #include "StartArguments.h"
 #include "frmMain.h"
@@ -28,6 +29,8 @@ int RefuseCommandLine(const StartArguments& start) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything holds a key: no core file, no other process reading this one's memory.
+    (void)HardenProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(frmMain::ProductName));
     QApplication::setApplicationVersion(frmMain::VersionText());

@@ -55,14 +55,29 @@ TEST(KeyCharactersWithoutByte, NamesEachSignificantCharacterOutsideWindows1252On
         const char* expected;
     } cases[] = {
         {"Plain ASCII key, 1234!?", ""},
-        {"Ça coûte 50 € — über‰", ""},             // all have Windows-1252 bytes
+        {"Ça coûte 50 € über‰", ""},               // all have Windows-1252 bytes
         {"αβγ kappa αβ", "αβγ"},                   // as typed, each once
         {"emoji 😀 and 😀", "😀"},                    // beyond the 16-bit range, kept whole
         {"blank beyond the code page:\u2003", ""}, // not significant, so not named
+        // Characters above the blanks whose code has a low byte of 32 or less would not count
+        // at all: "correct–horse—battery" would be "correcthorsebattery".
+        {"correct–horse—battery “quoted” ‘x’ †", "–—“”‘’†"},
+        {"kill ą ę č ď", "ąęčď"},
+        {"U+10000 \U00010000 is dropped whole", "\U00010000"},
+        {"e\u0301 and \u00e9 are one letter", ""}, // composed before it is judged
+        {"q\u0301 has no composed form", "\u0301"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeyCharactersWithoutByte(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected))
             << c.key;
+}
+
+TEST(StoredKeyText, IsComposedSoThatBothSpellingsOfAnAccentAreOneKey) {
+    const QString decomposed = QString::fromUtf8("Cafe\u0301 cre\u0300me bru\u0302le\u0301e");
+    const QString composed = QString::fromUtf8("Café crème brûlée");
+    EXPECT_EQ(StoredKeyText(decomposed), composed);
+    EXPECT_EQ(BytesOf(EngineKeyBytes(StoredKeyText(decomposed))),
+              BytesOf(EngineKeyBytes(composed)));
 }
 
 TEST(StoredKeyText, DropsOuterSpacesAndShrinksInnerRuns) {

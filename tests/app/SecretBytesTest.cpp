@@ -11,24 +11,21 @@
 
 namespace {
 
-// The block being watched, its size, and what it held when it was freed.
+// The block being watched and what it held when it was freed.
 const void* g_watched = nullptr;
-std::size_t g_watchedSize = 0;
 bool g_watchedFreed = false;
 bool g_watchedWasZero = false;
 
-void Inspect(void* block) {
+void Inspect(void* block, std::size_t size) {
     if (block == nullptr || block != g_watched) return;
     const auto* bytes = static_cast<const unsigned char*>(block);
     g_watchedFreed = true;
     g_watchedWasZero = true;
-    for (std::size_t i = 0; i < g_watchedSize; ++i)
-        g_watchedWasZero = g_watchedWasZero && bytes[i] == 0;
+    for (std::size_t i = 0; i < size; ++i) g_watchedWasZero = g_watchedWasZero && bytes[i] == 0;
 }
 
-void Watch(const void* block, std::size_t size) {
+void Watch(const void* block) {
     g_watched = block;
-    g_watchedSize = size;
     g_watchedFreed = false;
     g_watchedWasZero = false;
 }
@@ -40,11 +37,23 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 void operator delete(void* block) noexcept {
-    Inspect(block);
     std::free(block);
 }
-void operator delete(void* block, std::size_t) noexcept {
-    Inspect(block);
+void operator delete(void* block, std::size_t size) noexcept {
+    Inspect(block, size);
+    std::free(block);
+}
+// Secret storage is page-aligned.
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    const auto align = static_cast<std::size_t>(alignment);
+    if (void* block = std::aligned_alloc(align, (size + align - 1) / align * align)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t size, std::align_val_t) noexcept {
+    Inspect(block, size);
     std::free(block);
 }
 
@@ -62,16 +71,16 @@ TEST(SecretBytes, EveryBlockItGivesUpIsWipedFirst) {
         {"destruction", [](SecretBytes& s) { SecretBytes gone = std::move(s); }},
         {"reassignment", [](SecretBytes& s) { s = Secret("another key"); }},
         {"clear", [](SecretBytes& s) { s.clear(); }},
-        {"growth", [](SecretBytes& s) { s.resize(4096); }},
+        {"growth", [](SecretBytes& s) { s.resize(10000); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SecretBytes secret = Secret("sixteen or more significant characters");
-        Watch(secret.data(), secret.capacity());
+        Watch(secret.data());
         c.giveUp(secret);
         EXPECT_TRUE(g_watchedFreed);
         EXPECT_TRUE(g_watchedWasZero);
-        Watch(nullptr, 0);
+        Watch(nullptr);
     }
 }
 

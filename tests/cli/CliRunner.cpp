@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -80,7 +81,7 @@ CliRun RunCli(const QStringList& arguments, const QProcessEnvironment& environme
 }
 
 TerminalRun RunCliOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
-                             const QByteArray& waitFor, const QByteArray& keys) {
+                             const QByteArray& waitFor, const QByteArray& keys, int signal) {
     TerminalRun run;
     int masterFd = -1, slaveFd = -1;
     if (::openpty(&masterFd, &slaveFd, nullptr, nullptr, nullptr) != 0) {
@@ -117,6 +118,7 @@ TerminalRun RunCliOnTerminal(const QStringList& arguments, const QProcessEnviron
     if (!keys.isEmpty()) {
         EXPECT_EQ(::write(master.get(), keys.constData(), keys.size()), keys.size());
     }
+    if (signal != 0) ::kill(child, signal);
 
     int status = 0;
     ::waitpid(child, &status, 0);

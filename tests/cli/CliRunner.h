@@ -32,6 +32,6 @@ struct TerminalRun {
 };
 
 // Runs the tool with a pseudo-terminal as its standard input, output and error; once the
-// screen shows waitFor, types keys.
+// screen shows waitFor, types keys, then sends the signal (0: none).
 TerminalRun RunCliOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
-                             const QByteArray& waitFor, const QByteArray& keys);
+                             const QByteArray& waitFor, const QByteArray& keys, int signal = 0);

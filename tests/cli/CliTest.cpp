@@ -17,11 +17,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,11 @@ const QString kKey = QStringLiteral("correct horse battery staple");
 
 QString ProgramFolder() {
     return QFileInfo(CliProgram()).absolutePath();
+}
+
+// Text as UTF-16 in the machine's byte order, as an editor may save a key file.
+QByteArray Utf16Bytes(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), 2 * text.size());
 }
 
 // A program text the tests read their expectations from, so they follow slp.dat.
@@ -82,6 +91,15 @@ class CliTest : public ::testing::Test {
                         .isEmpty())
             << "staged output left behind";
         return run;
+    }
+
+    // Runs the tool through the shell, so that a word can hold bytes that are not UTF-8: script
+    // is the command after "exec <tool>", with printf to write such bytes.
+    CliRun RunShell(const QString& script, const QByteArray& input = QByteArray(),
+                    const QProcessEnvironment* environment = nullptr) {
+        return RunCli({"-c", QStringLiteral("exec \"$0\" ") + script, CliProgram()},
+                      environment ? *environment : env_, dir_.path(), input,
+                      QStringLiteral("/bin/sh"));
     }
 
     // Encrypts text (and a file) with the test's key into name.
@@ -384,6 +402,7 @@ TEST_F(CliTest, ExitStatusTellsTheKindOfFailure) {
         {"option of another command", {"encrypt", "-o", "o.zip", "--force"}, key, 2, Entry::kCliNotForCommand},
         {"missing value", {"decrypt", "good.zip", "--folder"}, key, 2, Entry::kCliNeedsValue},
         {"empty path", {"encrypt", "-o", "o.zip", "--text", "t", "--append", ""}, key, 2, Entry::kCliNeedsValue},
+        {"empty input", {"decrypt", ""}, key, 2, Entry::kCliNoInput},
         {"no output", {"encrypt", "--text", "t"}, key, 2, Entry::kCliNoOutput},
         {"surplus argument", {"decrypt", "good.zip", "other.zip"}, key, 2, Entry::kCliUnexpectedArgument},
         {"key on the command line", {"checksum", "--key", "correct horse battery"}, nullptr, 2, Entry::kCliKeyRefused},
@@ -452,6 +471,187 @@ TEST_F(CliTest, KeyPromptOnTerminalShowsNothingTyped) {
     EXPECT_EQ(cancelled.exitCode, 1) << cancelled.screen.toStdString();
     EXPECT_TRUE(cancelled.screen.contains(Text(Entry::kCliKeyCancelled).toUtf8()));
     EXPECT_TRUE(cancelled.echoRestored);
+}
+
+// An output that exists and is not a regular file is refused before anything is written: the
+// tool would otherwise put a regular file in place of a FIFO, a folder or a link to nothing.
+TEST_F(CliTest, AnOutputThatIsNotARegularFileIsRefused) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    ASSERT_TRUE(QFile::link(Path("nothing-here"), Path("dangling")));
+    ASSERT_TRUE(QFile::link(Path("fifo"), Path("link-to-fifo")));
+    for (const char* output : {"fifo", "folder", "dangling", "link-to-fifo"}) {
+        SCOPED_TRACE(output);
+        const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System);
+        const CliRun run = Run({"encrypt", "-o", output, "--text", "never written"});
+        EXPECT_EQ(run.exitCode, 7) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Text(Entry::kCliOutputNotAFile).toUtf8()))
+            << run.err.toStdString();
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System), before);
+    }
+    struct stat info {};
+    EXPECT_TRUE(::stat(QFile::encodeName(Path("fifo")).constData(), &info) == 0 &&
+                S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(QFileInfo::exists(Path("nothing-here")));
+
+    // A link to a regular file is written through, as before.
+    Write("target.zip", "earlier");
+    ASSERT_TRUE(QFile::link(Path("target.zip"), Path("link.zip")));
+    EXPECT_EQ(Run({"encrypt", "-o", "link.zip", "--text", "through the link"}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo(Path("link.zip")).isSymLink());
+    EXPECT_EQ(Run({"decrypt", "target.zip"}).out, "through the link\n");
+}
+
+// Paths are bytes: one that is not UTF-8 cannot be named exactly by the pipelines, so it is
+// refused, nothing is written and no other file is touched.
+TEST_F(CliTest, APathThatIsNotUtf8IsRefusedAndNothingIsWritten) {
+    Encrypt("good.zip", "a message");
+    Write("k\u00e9y.txt", kKey.toUtf8());
+    const char* scripts[] = {
+        R"sh(encrypt -o "$(printf 'out\351.zip')" --text t)sh",
+        R"sh(encrypt -o o.zip --text t --append "$(printf 'file\351')")sh",
+        R"sh(encrypt -o o.zip --text-file "$(printf 'text\351')")sh",
+        R"sh(decrypt "$(printf 'good\351.zip')")sh",
+        R"sh(decrypt good.zip --folder "$(printf 'dir\351')")sh",
+        R"sh(checksum --key-file="$(printf 'k\351y.txt')")sh",
+    };
+    const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries);
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const CliRun run = RunShell(QString::fromUtf8(script));
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Text(Entry::kCliPathNotUtf8).toUtf8()))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries), before);
+    }
+}
+
+// --text is read exactly as standard input is read: the same bytes give the same message,
+// whether they are UTF-8 or Windows-1252.
+TEST_F(CliTest, TextArgumentIsReadAsStandardInputIs) {
+    for (const char* bytes : {"caf\\351 cr\\350me", "caf\\303\\251 \\342\\202\\254"}) {
+        SCOPED_TRACE(bytes);
+        const QString word = QStringLiteral("\"$(printf '%1')\"").arg(QString::fromUtf8(bytes));
+        ASSERT_EQ(RunShell("encrypt -o argument.zip --text " + word).exitCode, 0);
+        const CliRun printed = RunCli({"-c", QStringLiteral("printf '%1'").arg(bytes)}, env_,
+                                      dir_.path(), {}, QStringLiteral("/bin/sh"));
+        ASSERT_EQ(Run({"encrypt", "-o", "stdin.zip"}, printed.out).exitCode, 0);
+        const CliRun fromArgument = Run({"decrypt", "argument.zip"});
+        EXPECT_EQ(fromArgument.exitCode, 0);
+        EXPECT_EQ(fromArgument.out, Run({"decrypt", "stdin.zip"}).out);
+        EXPECT_FALSE(fromArgument.out.contains("\xEF\xBF\xBD")) << "a byte was replaced";
+    }
+}
+
+// Characters the key rule would silently drop are refused; a key is composed before it counts,
+// and a key file is UTF-8, with or without a byte-order mark, or refused.
+TEST_F(CliTest, KeysThatWouldLoseCharactersAreRefused) {
+    const QString checksum =
+        QString::number(KeyChecksum(QStringLiteral("Café crème brûlée à la carte")));
+    const struct {
+        const char* name;
+        QByteArray key; // SEALPOST_KEY, or the key file's bytes with keyFile
+        bool keyFile;
+        int status;
+        Entry entry; // what standard error must say when refused; accepted: the same checksum
+    } cases[] = {
+        {"dashes", "correct–horse—battery", false, 3, Entry::kKeyCharsWithoutByte},
+        {"letters with a low byte", "zażółć gęślą jaźń", false, 3, Entry::kKeyCharsWithoutByte},
+        {"decomposed accents", "Cafe\u0301 cre\u0300me bru\u0302le\u0301e a\u0300 la carte", false,
+         0, Entry{}},
+        {"UTF-8 key file with BOM", "\uFEFFCafé crème brûlée à la carte\r\n", true, 0, Entry{}},
+        {"UTF-16 key file", Utf16Bytes(QStringLiteral("\uFEFFCafé crème brûlée à la carte")), true,
+         3, Entry::kCliKeyFileNotUtf8},
+        {"Windows-1252 key file", QStringLiteral("Café crème brûlée à la carte").toLatin1(), true,
+         3, Entry::kCliKeyFileNotUtf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = env_;
+        QStringList arguments{"checksum"};
+        if (c.keyFile) {
+            Write("key.txt", c.key);
+            arguments << "--key-file"
+                      << "key.txt";
+        } else {
+            environment.insert("SEALPOST_KEY", QString::fromUtf8(c.key));
+        }
+        const CliRun run = Run(arguments, {}, &environment);
+        EXPECT_EQ(run.exitCode, c.status) << run.err.toStdString();
+        if (c.status == 0)
+            EXPECT_EQ(QString::fromUtf8(run.out), checksum + "\n");
+        else
+            EXPECT_TRUE(run.err.contains(Text(c.entry).toUtf8())) << run.err.toStdString();
+    }
+}
+
+// Outside a run the tool ends at once on SIGTERM with 143, and the key prompt gives the
+// terminal its echo back first.
+TEST_F(CliTest, SignalAtTheKeyPromptRestoresTheTerminal) {
+    QProcessEnvironment environment = env_;
+    environment.remove("SEALPOST_KEY");
+    const TerminalRun run = RunCliOnTerminal({"checksum"}, environment,
+                                             Text(Entry::kCliKeyPrompt).toUtf8(), "secr", SIGTERM);
+    EXPECT_EQ(run.exitCode, 143) << run.screen.toStdString();
+    EXPECT_TRUE(run.echoRestored);
+}
+
+// A signal during a run stops it before the output is committed (130 or 143, the earlier output
+// kept, nothing left behind); one that comes after the commit lets the run finish with 0.
+TEST_F(CliTest, SignalDuringARunCancelsItOrLetsItFinish) {
+    Write("large.bin", RandomBytes(2000000, 4));
+    Encrypt("message.zip", "earlier message");
+    const QByteArray earlier = Read("message.zip");
+    int stopped = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setProcessEnvironment(env_);
+        process.setWorkingDirectory(dir_.path());
+        process.start(CliProgram(), {"encrypt", "-o", "message.zip", "--text", "later message",
+                                     "--append", "large.bin"});
+        ASSERT_TRUE(process.waitForStarted());
+        // The run has begun once its temporary folder is there.
+        for (int wait = 0; wait < 2000 && QDir(Path("runtime")).isEmpty(); ++wait)
+            QThread::usleep(500);
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        if (process.exitCode() == 128 + signal) {
+            ++stopped;
+            EXPECT_EQ(Read("message.zip"), earlier);
+        } else {
+            ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            EXPECT_EQ(Run({"decrypt", "message.zip"}).out.left(14), "later message\n");
+            Write("message.zip", earlier);
+        }
+        EXPECT_TRUE(
+            QDir(Path("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+    // Caught at least once before the commit on this machine; the other outcome is just as right.
+    RecordProperty("stopped", stopped);
+}
+
+// The tool hardens itself first thing: no core file of a process that holds a key.
+TEST_F(CliTest, TheToolWritesNoCoreFile) {
+    QProcess process;
+    process.setProcessEnvironment(env_);
+    process.setWorkingDirectory(dir_.path());
+    // It waits for the message on standard input, long enough to be looked at.
+    process.start(CliProgram(), {"encrypt", "-o", "o.zip"});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray limit;
+    for (int wait = 0; wait < 500 && !limit.endsWith(" 0 0 bytes"); ++wait) {
+        QThread::msleep(10);
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
+        if (!limits.open(QIODevice::ReadOnly)) break;
+        for (const QByteArray& line : limits.readAll().split('\n'))
+            if (line.startsWith("Max core file size")) limit = line.simplified();
+    }
+    process.closeWriteChannel();
+    process.waitForFinished();
+    EXPECT_EQ(limit, "Max core file size 0 0 bytes");
 }
 
 } // namespace

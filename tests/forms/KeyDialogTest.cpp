@@ -241,4 +241,23 @@ TEST(KeyDialogOfTheWindow, WarnsAboutAWeakKeyInRed) {
     EXPECT_LT(warning.blue(), 64);
 }
 
+// The window and the tool agree: characters the key rule would drop are refused with the same
+// message, and an accent typed as a letter and a combining mark is kept composed.
+TEST_F(KeyDialog, YesRefusesDroppedCharactersAndKeepsTheKeyComposed) {
+    dialog_.show();
+    dialog_.txbKey->setText(QString::fromUtf8("correct–horse—battery"));
+    ASSERT_TRUE(shown(dialog_.cmdYes));
+    dialog_.cmdYes->click();
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.messages()[0].text,
+              text(Entry::kKeyCharsWithoutByte) + QString::fromUtf8(" –—"));
+    EXPECT_FALSE(dialog_.blnUseThisKey);
+
+    dialog_.txbKey->setText(QString::fromUtf8("cafe\u0301 cre\u0300me brule\u0301e"));
+    dialog_.cmdYes->click();
+    EXPECT_TRUE(dialog_.blnUseThisKey);
+    EXPECT_EQ(dialog_.keyText(), QString::fromUtf8("café crème brulée"));
+    EXPECT_EQ(dialogs_.messages().size(), 1u);
+}
+
 } // namespace
