@@ -261,7 +261,8 @@ IoResult NewTempFileName(Utilpack& utilpack, const QString& folder, const QStrin
                                          QStringLiteral(" was not creatable."));
 }
 
-StagedFile::StagedFile(QString finalPath, Links links) : final_(std::move(finalPath)) {
+StagedFile::StagedFile(QString finalPath, Links links)
+    : final_(std::move(finalPath)), links_(links) {
     struct stat info {};
     if (links == Links::Follow && ::lstat(NativePath(final_).constData(), &info) == 0 &&
         S_ISLNK(info.st_mode)) {
@@ -277,8 +278,13 @@ StagedFile::~StagedFile() {
 IoResult StagedFile::Create() {
     const QString folder = QFileInfo(final_).absolutePath();
     struct stat earlier {};
-    const bool replacing =
-        ::lstat(NativePath(final_).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+    const bool exists = ::lstat(NativePath(final_).constData(), &earlier) == 0;
+    const bool replacing = exists && S_ISREG(earlier.st_mode);
+    // A path the user named may be replaced only when it is a file: never a device, a FIFO, a
+    // folder or a link to nothing, which a renamed file would take the place of.
+    if (links_ == Links::Follow && exists && !replacing)
+        return IoResult::Failure(EEXIST, QStringLiteral("It exists and is not a regular file, so "
+                                                        "it is not replaced."));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate =
             folder + QStringLiteral("/.sealpost-%1.part")

@@ -92,8 +92,9 @@ class StagedFile {
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // Creates the empty staged file. The staged name does not grow with the final one, which
-    // may already be as long as the system allows.
+    // Creates the empty staged file. With Links::Follow, a final path that exists and is not a
+    // regular file (or a link to one) is refused: nothing would be written in its place. The staged
+    // name does not grow with the final one, which may already be as long as the system allows.
     IoResult Create();
     // The staged file, to be written by the caller.
     const QString& path() const { return staged_; }
@@ -106,6 +107,7 @@ class StagedFile {
 
   private:
     QString final_;
+    Links links_;
     QString staged_;
 };
 

@@ -317,3 +317,33 @@ TEST_F(EncryptRefusal, FileToAppendThatIsNoRegularFile) {
         ExpectNothingWritten({QStringLiteral("pipe")});
     }
 }
+
+// An output that exists and is not a file (a device, a FIFO, a folder, a link to nothing) is
+// never replaced: the window says so and leaves it as it was.
+TEST_F(EncryptRefusal, AnOutputThatIsNotARegularFileIsLeftAlone) {
+    const QString fifo = work(QStringLiteral("pipe.zip"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = work(QStringLiteral("folder.zip"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString dangling = work(QStringLiteral("dangling.zip"));
+    ASSERT_TRUE(QFile::link(work(QStringLiteral("nowhere")), dangling));
+    for (const QString& output : {fifo, folder, dangling}) {
+        SCOPED_TRACE(output.toStdString());
+        h->dialogs.clearCalls();
+        // Replacing is asked about for what passes for a file; then no file is appended.
+        if (output == fifo) h->dialogs.queueAnswer(MsgAnswer::Yes);
+        h->dialogs.queueAnswer(MsgAnswer::No);
+        EXPECT_EQ(h->encrypt(kMessage, QString(), output), Outcome::Output);
+        EXPECT_TRUE(h->lastMessage().text.startsWith(h->entry(Entry::kCannotWriteFile)))
+            << h->lastMessage().text.toStdString();
+        EXPECT_TRUE(h->lastMessage().text.contains(QStringLiteral("not a regular file")));
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    // Nothing was written beside them either.
+    EXPECT_EQ(FilesBelow(work(QString())),
+              (QStringList{QStringLiteral("dangling.zip"), QStringLiteral("pipe.zip")}));
+}
