@@ -32,9 +32,9 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// Removes everything inside the open folder, depth first, without following links.
-// Folders that lack owner permissions get them first so that their entries can go.
-void RemoveContents(int folderFd) {
+// Calls visit(name, status) for every entry of the open folder but "." and "..", without
+// following links.
+template <class Visit> void ForEachEntry(int folderFd, Visit visit) {
     outside::UniqueFd listing(::dup(folderFd));
     if (!listing) return;
     DirHandle dir(::fdopendir(listing.get()));
@@ -47,16 +47,24 @@ void RemoveContents(int folderFd) {
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         struct stat info {};
         if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
-            ::fchmodat(folderFd, name, S_IRWXU, 0);
-            outside::UniqueFd sub(
-                ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub) RemoveContents(sub.get());
-            ::unlinkat(folderFd, name, AT_REMOVEDIR);
-        } else {
-            ::unlinkat(folderFd, name, 0);
-        }
+        visit(name, info);
     }
+}
+
+// Removes everything inside the open folder, depth first, without following links.
+// Folders that lack owner permissions get them first so that their entries can go.
+void RemoveContents(int folderFd) {
+    ForEachEntry(folderFd, [folderFd](const char* name, const struct stat& info) {
+        if (!S_ISDIR(info.st_mode)) {
+            ::unlinkat(folderFd, name, 0);
+            return;
+        }
+        ::fchmodat(folderFd, name, S_IRWXU, 0);
+        outside::UniqueFd sub(
+            ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (sub) RemoveContents(sub.get());
+        ::unlinkat(folderFd, name, AT_REMOVEDIR);
+    });
 }
 
 // With every number taken (anyone may plant 999 names in a shared /tmp), a private folder of
@@ -163,25 +171,15 @@ bool IsTempFolderName(const char* name) {
 // Overwrites every regular file below the open folder, so that what a killed run left there
 // is gone before the folder is removed.
 void OverwriteContents(Utilpack& utilpack, const QString& folderPath, int folderFd) {
-    outside::UniqueFd listing(::dup(folderFd));
-    if (!listing) return;
-    DirHandle dir(::fdopendir(listing.get()));
-    if (!dir) return;
-    static_cast<void>(listing.release());
-    // The duplicate shares the folder's reading position: start from the first entry.
-    ::rewinddir(dir.get());
-    while (const dirent* entry = ::readdir(dir.get())) {
-        struct stat info {};
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode))
-            continue;
+    ForEachEntry(folderFd, [&](const char* name, const struct stat& info) {
+        if (!S_ISREG(info.st_mode)) return;
         try {
-            (void)OverwriteFile(utilpack, folderPath + u'/' + QFile::decodeName(entry->d_name), 1,
+            (void)OverwriteFile(utilpack, folderPath + u'/' + QFile::decodeName(name), 1,
                                 ReadOnlyFiles::MakeWritable, ClusterSlack::Leave);
         } catch (...) {
             // Without the utility library the files can only be deleted.
         }
-    }
+    });
 }
 
 } // namespace
@@ -192,25 +190,20 @@ int RemoveStaleTempFolders(Utilpack& utilpack, const QString& baseFolder) {
     outside::UniqueFd baseFd(
         ::open(NativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!baseFd) return 0;
-    outside::UniqueFd listing(::dup(baseFd.get()));
-    DirHandle dir(listing ? ::fdopendir(listing.get()) : nullptr);
-    if (!dir) return 0;
-    static_cast<void>(listing.release());
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (!IsTempFolderName(entry->d_name)) continue;
+    ForEachEntry(baseFd.get(), [&](const char* name, const struct stat& entry) {
+        if (!S_ISDIR(entry.st_mode) || !IsTempFolderName(name)) return;
         outside::UniqueFd folder(
-            ::openat(baseFd.get(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            ::openat(baseFd.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat info {};
-        if (!folder || ::fstat(folder.get(), &info) != 0) continue;
-        if (info.st_uid != ::getuid()) continue;
-        if (std::time(nullptr) - info.st_mtime < kYoungestStale) continue;
+        if (!folder || ::fstat(folder.get(), &info) != 0) return;
+        if (info.st_uid != ::getuid()) return;
+        if (std::time(nullptr) - info.st_mtime < kYoungestStale) return;
         // A folder another run holds is in use; ours only when nobody holds it.
-        if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        const QString path = base + u'/' + QFile::decodeName(entry->d_name);
-        OverwriteContents(utilpack, path, folder.get());
+        if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) return;
+        OverwriteContents(utilpack, base + u'/' + QFile::decodeName(name), folder.get());
         RemoveContents(folder.get());
-        if (::unlinkat(baseFd.get(), entry->d_name, AT_REMOVEDIR) == 0) ++removed;
-    }
+        if (::unlinkat(baseFd.get(), name, AT_REMOVEDIR) == 0) ++removed;
+    });
     return removed;
 }
