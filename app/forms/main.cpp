@@ -9,6 +9,7 @@
 #include "outside/Utilpack.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -34,6 +35,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(frmMain::ProductName));
     QApplication::setApplicationVersion(frmMain::VersionText());
+    // The menu entry's name and icon, so that the desktop shows the window as Sealpost's.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sealpost"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("sealpost")));
 
     // The toolkit has taken its own options (-platform and the like) out of the list.
     const StartArguments start = ReadStartArguments(QApplication::arguments().mid(1));
