@@ -7,7 +7,9 @@
 #include "ScriptedDialogs.h"
 #include "outside/Utilpack.h"
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline Utilpack& TestUtilpack() {
@@ -32,4 +34,16 @@ inline int LitPoints(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
     return lit;
+}
+
+// A control of a window found by its name (the test fails when there is none).
+template <class Widget> Widget* FindControl(const QWidget& window, const char* name) {
+    auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+// A mouse click on a button of a window, found by its name.
+inline void ClickControl(const QWidget& window, const char* name) {
+    QTest::mouseClick(FindControl<QAbstractButton>(window, name), Qt::LeftButton);
 }

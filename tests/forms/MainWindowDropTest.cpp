@@ -58,13 +58,9 @@ class MainWindowDropTest : public ::testing::Test {
         return Path(name);
     }
     template <class Widget> Widget* Find(const char* name) const {
-        auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return FindControl<Widget>(*window_, name);
     }
-    void Click(const char* name) const {
-        QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton);
-    }
+    void Click(const char* name) const { ClickControl(*window_, name); }
 
     // Drags urls over target and drops them there, as a file manager does; false when the
     // target refused the drag, so that nothing could be dropped.

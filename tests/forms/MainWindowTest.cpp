@@ -49,13 +49,9 @@ class MainWindowTest : public ::testing::Test {
     QString Path(const QString& name) const { return root_.filePath(name); }
 
     template <class Widget> Widget* Find(const char* name) const {
-        auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return FindControl<Widget>(*window_, name);
     }
-    void Click(const char* name) const {
-        QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton);
-    }
+    void Click(const char* name) const { ClickControl(*window_, name); }
 
     // Sets the key through the key dialog, as a user types and confirms it.
     void SetKey(const QString& key) {
