@@ -3,10 +3,11 @@
 //   sealpost_screenshots OUTPUT-FOLDER
 // It runs the real windows on the offscreen platform: the main window with a message ready to
 // encrypt, after a decryption, the key dialog (typed, generated and weak keys), the randomness
-// window and the help viewer.
+// window, the help viewer and the large textbox.
 #include "TextEntries.h"
 #include "UserDialogs.h"
 #include "frmKeyboardWithDisplay.h"
+#include "frmLargeTextbox.h"
 #include "frmMain.h"
 #include "frmRandomnessGraphic.h"
 #include "frmView.h"
@@ -125,6 +126,13 @@ int main(int argc, char* argv[]) {
     window.cmdHelp_Click();
     window.helpViewer().Form_Activate();
     Save(window.helpViewer(), out.filePath(QStringLiteral("help.png")));
+
+    QTimer::singleShot(0, [&window, &out] {
+        frmLargeTextbox& large = window.largeTextbox();
+        Save(large, out.filePath(QStringLiteral("large-textbox.png")));
+        large.cmdCancel_Click();
+    });
+    window.cmdEnlargeTextbox_Click();
     window.close();
     return 0;
 }
