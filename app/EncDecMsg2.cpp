@@ -475,7 +475,7 @@ bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
         Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
         return false;
     }
-    const QByteArray prefix = ::MakeZipDisguise(quint32(ciphertext.size()), s_.random);
+    const QByteArray prefix = MakeZipDisguise(quint32(ciphertext.size()), s_.random);
     IoResult written = WriteStringsToFile(prefix, output.path(), ciphertext);
     if (!GoOn()) return false;
     if (written) written = output.Commit();
@@ -723,8 +723,4 @@ Outcome EncDecMsg2::Run::NotDecrypted(int result) const {
     }
     Say(Text(Entry::kNotDecrypted) + QLatin1Char('\n') + line);
     return outcome;
-}
-
-QByteArray EncDecMsg2::MakeZipDisguise(quint32 length) {
-    return ::MakeZipDisguise(length, services_.random);
 }

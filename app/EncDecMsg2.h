@@ -107,9 +107,6 @@ class EncDecMsg2 {
     EncryptionResult EncryptMessage(const EncryptionRequest& request, PipelineProgress& progress);
     DecryptionResult DecryptMessage(const DecryptionRequest& request, PipelineProgress& progress);
 
-    // The ZIP-like prefix for an engine ciphertext of length bytes, from the random sequence.
-    QByteArray MakeZipDisguise(quint32 length);
-
   private:
     class Run;
     PipelineServices& services_;
