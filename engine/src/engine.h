@@ -12,9 +12,11 @@ namespace tumbler {
 constexpr std::size_t kBufferSize = 20480; // block buffers; also the largest expanded block
 constexpr std::uint32_t kMaxStoredLength = 10232;
 constexpr std::uint32_t kDummyMarker = 32734; // stored length that marks a decoy record
-constexpr int kTableSize = 5003;              // LZW hash table slots
+constexpr int kTableSize = 5003;              // entries of the decoder's tables
 constexpr int kMaxSubBlock = 400;
-constexpr std::size_t kPairBitWords = (4096u << 8) / 64;
+// The encoder's own dictionary: 8192 slots for at most 3839 codes keeps probes short.
+constexpr int kEncoderSlotBits = 13;
+constexpr std::uint32_t kEncoderSlots = 1u << kEncoderSlotBits;
 
 // Expansion statuses of lzw_expand_block; any nonzero one makes the block bad.
 enum ExpandStatus : int {
@@ -74,11 +76,11 @@ struct EngineState {
     std::unique_ptr<std::uint8_t[]> main_buffer;
     std::unique_ptr<std::uint8_t[]> aux_buffer;
     std::unique_ptr<std::uint8_t[]> mask_buffer;
-    std::unique_ptr<std::int32_t[]> code_table;
+    // The decoder's dictionary, by code; kept from block to block, which damaged streams
+    // can show.
     std::unique_ptr<std::int32_t[]> prefix_table;
     std::unique_ptr<std::uint8_t[]> char_table;
-    // The encoder's presence bit of every (prefix code, byte) pair; all clear between blocks.
-    std::unique_ptr<std::uint64_t[]> pair_bits;
+    std::unique_ptr<std::uint32_t[]> encoder_slots;
 
     // The block in hand.
     std::uint32_t n = 0;

@@ -27,10 +27,9 @@ void release_buffers() {
     wipe(s.main_buffer, kBufferSize);
     wipe(s.aux_buffer, kBufferSize);
     wipe(s.mask_buffer, kBufferSize);
-    wipe(s.code_table, kTableSize);
     wipe(s.prefix_table, kTableSize);
     wipe(s.char_table, kTableSize);
-    wipe(s.pair_bits, kPairBitWords);
+    wipe(s.encoder_slots, kEncoderSlots);
     s.allocated = false;
 }
 
@@ -43,12 +42,11 @@ bool allocate_buffers() {
     s.main_buffer = zeroed<std::uint8_t>(kBufferSize);
     s.aux_buffer = zeroed<std::uint8_t>(kBufferSize);
     s.mask_buffer = zeroed<std::uint8_t>(kBufferSize);
-    s.code_table = zeroed<std::int32_t>(kTableSize);
     s.prefix_table = zeroed<std::int32_t>(kTableSize);
     s.char_table = zeroed<std::uint8_t>(kTableSize);
-    s.pair_bits = zeroed<std::uint64_t>(kPairBitWords);
-    if (s.main_buffer && s.aux_buffer && s.mask_buffer && s.code_table && s.prefix_table &&
-        s.char_table && s.pair_bits)
+    s.encoder_slots = zeroed<std::uint32_t>(kEncoderSlots);
+    if (s.main_buffer && s.aux_buffer && s.mask_buffer && s.prefix_table && s.char_table &&
+        s.encoder_slots)
         return true;
     release_buffers();
     return false;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::uint32_t kStackSize = 4096;
 constexpr int kMaxChainLinks = 4094;
-constexpr int kMaxCodes = 4096 - 256; // new codes of the widest dictionary
 
 struct Width {
     explicit Width(int w) : bits(w), shift(w - 8), end_code((1 << w) - 1), max_code((1 << w) - 2) {}
@@ -68,42 +67,19 @@ struct CodeReader {
     }
 };
 
-// The encoder's dictionary: (prefix code, byte) -> code, in the engine's hash tables.
-// Held as plain pointers so the probing loop keeps them in registers.
-struct Dictionary {
-    std::int32_t* code;
-    std::int32_t* prefix;
-    std::uint8_t* character;
-    std::uint64_t* present; // one bit per (prefix code, byte) pair in the dictionary
-    int shift;
+// The encoder's dictionary: (prefix code, byte) -> code, in packed slots of its own with
+// linear probing. Where entries are kept is never seen outside the coder, only the codes it
+// writes; the decoder's tables are the decoder's alone.
+struct EncoderDictionary {
+    std::uint32_t* slots; // pair << 12 | code; 0 is empty, as codes start at 256
 
     static std::uint32_t pair(int prefix_code, std::uint8_t byte) {
         return std::uint32_t(prefix_code) << 8 | byte;
     }
-    bool contains(std::uint32_t key) const { return (present[key >> 6] >> (key & 63)) & 1; }
-
-    int find_slot(int prefix_code, std::uint8_t byte) const {
-        int index = (int(byte) << shift) ^ prefix_code;
-        const int step = index == 0 ? 1 : kTableSize - index;
-        for (;;) {
-            const int entry = code[index];
-            if (entry == -1) return index;
-            if (prefix[index] == prefix_code && character[index] == byte) return index;
-            index -= step;
-            if (index < 0) index += kTableSize;
-        }
+    static std::uint32_t home(std::uint32_t pair) {
+        return (pair * 0x9E3779B1u) >> (32 - kEncoderSlotBits);
     }
-
-    // For a pair known to be absent, find_slot's answer is the first empty slot it probes.
-    int find_empty_slot(int prefix_code, std::uint8_t byte) const {
-        int index = (int(byte) << shift) ^ prefix_code;
-        const int step = index == 0 ? 1 : kTableSize - index;
-        while (code[index] != -1) {
-            index -= step;
-            if (index < 0) index += kTableSize;
-        }
-        return index;
-    }
+    void clear() { std::memset(slots, 0, kEncoderSlots * sizeof *slots); }
 };
 
 // Pushes the expansion of code onto the stack from position start; returns the top position,
@@ -241,66 +217,50 @@ std::uint32_t decode(EngineState& s, const Width& w, const std::uint8_t* in, std
 
 namespace {
 
-// The coder itself. With known_to_fail, the caller has proved that the limit will stop it:
-// it then stops as soon as the dictionary is full, as from there on it would write nothing
-// more to the tables and only run on to its certain failure.
+// The coder itself. Fails (-1) as soon as the output limit makes failure certain: output only
+// grows, and the rule fails at equality or when fewer than three bytes remain at the end.
 long encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
-            int width, bool known_to_fail) {
+            int width) {
     if (n == 0) return -1;
-    EngineState& s = state();
     const Width w(width);
-    const Dictionary dictionary{s.code_table.get(), s.prefix_table.get(), s.char_table.get(),
-                                s.pair_bits.get(), w.shift};
+    EncoderDictionary dictionary{state().encoder_slots.get()};
+    dictionary.clear();
     CodeWriter writer{out, width};
-    int next_code = 256;
-    std::fill_n(dictionary.code, kTableSize, -1);
-    // The pairs added, so that their presence bits can be cleared again at the end.
-    std::uint32_t added[kMaxCodes];
-    int added_count = 0;
-    const auto finish = [&](long result) {
-        for (int i = 0; i < added_count; ++i)
-            dictionary.present[added[i] >> 6] &= ~(std::uint64_t(1) << (added[i] & 63));
-        return result;
-    };
+    std::uint32_t next_code = 256;
+    const std::uint32_t max_code = std::uint32_t(w.max_code);
 
-    int string = in[0];
+    std::uint32_t string = in[0];
     for (std::uint32_t position = 1; position != n; ++position) {
         const std::uint8_t byte = in[position];
-        // Most pairs are new; the presence bit spares them the probing, which decides only
-        // where a pair is stored, never which codes are written.
-        const std::uint32_t key = Dictionary::pair(string, byte);
-        if (dictionary.contains(key)) {
-            string = dictionary.code[dictionary.find_slot(string, byte)];
-            continue;
+        const std::uint32_t pair = EncoderDictionary::pair(int(string), byte);
+        std::uint32_t slot = EncoderDictionary::home(pair);
+        bool found = false;
+        for (std::uint32_t entry; (entry = dictionary.slots[slot]) != 0;
+             slot = (slot + 1) & (kEncoderSlots - 1)) {
+            if (entry >> 12 == pair) {
+                string = entry & 0xFFFu;
+                found = true;
+                break;
+            }
         }
-        if (next_code <= w.max_code) {
-            const int slot = dictionary.find_empty_slot(string, byte);
-            dictionary.code[slot] = next_code++;
-            dictionary.prefix[slot] = string;
-            dictionary.character[slot] = byte;
-            dictionary.present[key >> 6] |= std::uint64_t(1) << (key & 63);
-            added[added_count++] = key;
-        } else if (known_to_fail) {
-            return finish(-1);
-        }
-        // The coder's rule fails at equality only, or at the end when fewer than three bytes
-        // remain; output never shrinks, so stopping as soon as either is certain is the same.
-        if (writer.count + 3 > limit) return finish(-1);
-        writer.put(std::uint32_t(string));
+        if (found) continue;
+        if (next_code <= max_code) dictionary.slots[slot] = pair << 12 | next_code++;
+        if (writer.count + 3 > limit) return -1;
+        writer.put(string);
         string = byte;
     }
-    if (writer.count + 3 > limit) return finish(-1);
-    writer.put(std::uint32_t(string));
+    if (writer.count + 3 > limit) return -1;
+    writer.put(string);
     writer.put(std::uint32_t(w.end_code));
     writer.put(0);
-    return finish(long(writer.count));
+    return long(writer.count);
 }
 
 } // namespace
 
 long lzw_encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
                 int width) {
-    return encode(in, n, out, limit, width, false);
+    return encode(in, n, out, limit, width);
 }
 
 namespace {
@@ -346,7 +306,10 @@ std::uint32_t lzw_compress_block(std::uint32_t n, int width) {
     if (width < 10 || width > 12) return 0;
     std::uint8_t* main = s.main_buffer.get();
     std::uint8_t* aux = s.aux_buffer.get();
-    const long coded = encode(main, n, aux, n, width, lzw_cannot_shrink(main, n, width));
+    // Blocks certain to fail, which is every block of data already compressed, cost only the
+    // pair count.
+    if (lzw_cannot_shrink(main, n, width)) return n;
+    const long coded = encode(main, n, aux, n, width);
     // A stream longer than the largest stored length could not be decrypted: store plain.
     if (coded < 0 || std::uint32_t(coded) > kMaxStoredLength) return n;
 

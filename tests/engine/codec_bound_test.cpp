@@ -111,42 +111,35 @@ TEST_F(CodecBound, IsExactOnBlocksOnItsBorder) {
     }
 }
 
-TEST_F(CodecBound, ASkippedAttemptLeavesTheTablesAsTheWholeAttempt) {
+// Skipping a hopeless attempt is only invisible because the coder writes nothing that a
+// later decoding reads: the decoder's tables, which damaged streams can show, are its own.
+TEST_F(CodecBound, CompressingLeavesTheDecoderTablesAlone) {
     EngineState& s = state();
     const auto tables = [&s] {
-        Bytes all;
-        const auto add = [&all](const void* p, std::size_t bytes) {
-            const auto* b = static_cast<const std::uint8_t*>(p);
-            all.insert(all.end(), b, b + bytes);
-        };
-        add(s.code_table.get(), kTableSize * sizeof(std::int32_t));
-        add(s.prefix_table.get(), kTableSize * sizeof(std::int32_t));
-        add(s.char_table.get(), kTableSize);
-        add(s.pair_bits.get(), kPairBitWords * sizeof(std::uint64_t));
+        Bytes all(reinterpret_cast<const std::uint8_t*>(s.prefix_table.get()),
+                  reinterpret_cast<const std::uint8_t*>(s.prefix_table.get() + kTableSize));
+        all.insert(all.end(), s.char_table.get(), s.char_table.get() + kTableSize);
         return all;
     };
-    std::vector<std::uint8_t> out(kBufferSize);
+    // Tables as a decoding leaves them.
+    const Bytes text = support::text_bytes(10232, 7);
+    std::copy(text.begin(), text.end(), s.main_buffer.get());
+    const std::uint32_t stored = lzw_compress_block(10232, 12);
+    int status = -99;
+    ASSERT_EQ(lzw_expand_block(stored, 12, status), 10232u);
+    ASSERT_EQ(status, 0);
+    const Bytes decoded = tables();
+
     std::uint32_t seed = 100;
-    for (const std::uint32_t size : {3u, 50u, 700u, 6152u, 10232u}) {
+    for (const std::uint32_t size : {3u, 700u, 6152u, 10232u}) {
         for (int width : {10, 11, 12}) {
             SCOPED_TRACE(std::to_string(size) + " bytes, width " + std::to_string(width));
-            const Bytes block = support::random_bytes(size, ++seed);
-            ASSERT_TRUE(lzw_cannot_shrink(block.data(), size, width));
-            // Earlier contents that both runs overwrite in the same places.
-            const Bytes earlier = support::text_bytes(10232, seed);
-            std::copy(earlier.begin(), earlier.end(), s.main_buffer.get());
-            lzw_compress_block(10232, width);
-
-            ASSERT_LT(lzw_encode(block.data(), size, out.data(), size, width), 0);
-            const Bytes whole = tables();
-            std::copy(earlier.begin(), earlier.end(), s.main_buffer.get());
-            lzw_compress_block(10232, width);
-
-            std::copy(block.begin(), block.end(), s.main_buffer.get());
-            EXPECT_EQ(lzw_compress_block(size, width), size);
-            EXPECT_EQ(s.compressed, 0);
-            EXPECT_TRUE(std::equal(block.begin(), block.end(), s.main_buffer.get()));
-            EXPECT_TRUE(tables() == whole);
+            for (const Bytes& block :
+                 {support::random_bytes(size, ++seed), support::text_bytes(size, ++seed)}) {
+                std::copy(block.begin(), block.end(), s.main_buffer.get());
+                lzw_compress_block(size, width);
+                EXPECT_TRUE(tables() == decoded);
+            }
         }
     }
 }

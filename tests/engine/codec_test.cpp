@@ -34,8 +34,9 @@ class Codec : public ::testing::Test {
     }
 
     int assigned_codes() {
-        return int(std::count_if(state().code_table.get(), state().code_table.get() + kTableSize,
-                                 [](std::int32_t code) { return code != -1; }));
+        const std::uint32_t* slots = state().encoder_slots.get();
+        return int(std::count_if(slots, slots + kEncoderSlots,
+                                 [](std::uint32_t slot) { return slot != 0; }));
     }
 };
 

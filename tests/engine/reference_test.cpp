@@ -134,9 +134,10 @@ class ReferenceComparison : public ::testing::Test {
     }
 
     // Encrypts "plain" and then "second" without initialising again, so the generator state
-    // each encryption leaves behind is part of the result; then decrypts the first
-    // ciphertext and every damaged copy in the same buffers, so whatever the tables hold
-    // from earlier operations is part of the result too.
+    // each encryption leaves behind is part of the result; then, in fresh buffers as the
+    // program always has them, decrypts the first ciphertext and every damaged copy one after
+    // another in the same buffers, so whatever the decoder's tables keep from one decryption
+    // to the next is part of the result too. The encoder's scratch is its own business.
     Trace run(Engine& engine, const Key& key, std::int32_t seed_value, std::int32_t dummy,
               int damaged_count) {
         Trace trace;
@@ -145,6 +146,8 @@ class ReferenceComparison : public ::testing::Test {
         trace.results.push_back(engine.encrypt_file(path("plain").c_str(), path("cipher").c_str()));
         trace.results.push_back(
             engine.encrypt_file(path("second").c_str(), path("cipher2").c_str()));
+        engine.deallocate_buffers();
+        EXPECT_EQ(engine.allocate_buffers(), 1);
         engine.operation_initialization(key.data(), 0, 0, 0);
         trace.results.push_back(engine.decrypt_file(path("cipher").c_str(), path("back").c_str()));
         for (int i = 0; i < damaged_count; ++i) {
