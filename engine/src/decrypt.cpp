@@ -70,7 +70,8 @@ bool unseal_block(EngineState& s) {
 
     // Each byte takes an A (added or subtracted) and a B (the amount).
     std::uint8_t signs[kMaxStoredLength];
-    draw_both(s.gen, signs, mask, n);
+    s.draws.take_a(signs, n);
+    s.draws.take_b(mask, n);
     // Undone by subtracting where A % 3 != 0 and adding where it is 0.
     signed_amounts(mask, signs, mask, n, false);
 
@@ -122,7 +123,8 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
     OutputFile out;
     if (const std::int32_t opened = open_files(in, input_path, out, output_path); opened != 0)
         return opened;
-    Generators& g = s.gen;
+    Draws& g = s.draws;
+    const DrawAhead ahead(g);
     std::uint8_t* data = s.main_buffer.get();
     std::uint8_t* prefix = s.aux_buffer.get();
     int bad_blocks = 0;

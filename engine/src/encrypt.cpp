@@ -25,7 +25,8 @@ void seal_block_normal(EngineState& s) {
     // the run of B.
     std::uint8_t* amounts = s.mask_buffer.get();
     std::uint8_t signs[kMaxStoredLength];
-    draw_both(s.gen, signs, amounts, n);
+    s.draws.take_a(signs, n);
+    s.draws.take_b(amounts, n);
     // Added where A % 3 != 0, subtracted where it is 0.
     signed_amounts(amounts, signs, amounts, n, true);
     add_bytes(data, amounts, n);
@@ -68,7 +69,8 @@ std::int32_t encrypt_file(const char* input_path, const char* output_path) {
     OutputFile out;
     if (const std::int32_t opened = open_files(in, input_path, out, output_path); opened != 0)
         return opened;
-    Generators& g = s.gen;
+    Draws& g = s.draws;
+    const DrawAhead ahead(g);
 
     for (s.block_index = 0;; ++s.block_index) {
         if (in.at_end()) break;

@@ -3,6 +3,8 @@
 // F = filler_rand(); every draw is part of the cipher and happens in the order written.
 #pragma once
 
+#include "draw_stream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,9 +16,10 @@ constexpr std::uint32_t kMaxStoredLength = 10232;
 constexpr std::uint32_t kDummyMarker = 32734; // stored length that marks a decoy record
 constexpr int kTableSize = 5003;              // entries of the decoder's tables
 constexpr int kMaxSubBlock = 400;
-// The encoder's own dictionary: 8192 slots for at most 3839 codes keeps probes short.
-constexpr int kEncoderSlotBits = 13;
+// The encoder's own dictionary: 16384 slots for at most 3839 codes keeps probes rare.
+constexpr int kEncoderSlotBits = 14;
 constexpr std::uint32_t kEncoderSlots = 1u << kEncoderSlotBits;
+constexpr std::size_t kEncoderCodes = kBufferSize + 3; // data codes, then the closing three
 
 // Expansion statuses of lzw_expand_block; any nonzero one makes the block bad.
 enum ExpandStatus : int {
@@ -27,41 +30,12 @@ enum ExpandStatus : int {
     kExpandPastBuffer = -4, // a damaged stream ran off the end of its buffer
 };
 
-// Generators A (lcg) and B (pm): each 32-bit state hands out some of its bytes.
-struct Generators {
-    std::uint32_t lcg_state = 0;
-    int lcg_position = 4; // all four bytes handed out: step before the next
-    std::uint32_t pm_state = 0;
-    int pm_position = 3; // all three bytes handed out: step before the next
-
-    std::uint8_t A() {
-        if (lcg_position == 4) {
-            lcg_state = lcg_state * 5357777u + 9883902u;
-            lcg_position = 1;
-        }
-        return std::uint8_t(lcg_state >> (8 * lcg_position++));
-    }
-
-    // Minimal-standard generator by Schrage's method, except that a negative intermediate
-    // wraps to a 32-bit value instead of being corrected: that wrap is part of the cipher.
-    std::uint8_t B() {
-        if (pm_position == 3) {
-            const std::uint32_t q = pm_state / 127773u;
-            const std::uint32_t r = pm_state % 127773u;
-            pm_state = r * 16807u - q * 2836u;
-            if (pm_state == 0) pm_state = 2147483647u;
-            pm_position = 0;
-        }
-        return std::uint8_t(pm_state >> (8 * pm_position++));
-    }
-};
-
 struct EngineState {
     // Key schedule.
     std::uint8_t key[64] = {};
     std::int32_t dummy = 0;
     std::int32_t direction = 0;
-    Generators gen;
+    Draws draws;
     std::uint8_t digest_pool[80] = {};
     std::int32_t block_index = 0;
     std::int32_t subblock_counter = 0;
@@ -81,6 +55,7 @@ struct EngineState {
     std::unique_ptr<std::int32_t[]> prefix_table;
     std::unique_ptr<std::uint8_t[]> char_table;
     std::unique_ptr<std::uint32_t[]> encoder_slots;
+    std::unique_ptr<std::uint16_t[]> encoder_codes; // the codes of an attempt, before packing
 
     // The block in hand.
     std::uint32_t n = 0;

@@ -34,72 +34,6 @@ std::uint32_t load_le32(const std::uint8_t* p) {
 
 } // namespace
 
-namespace {
-
-// One step of each generator. Schrage's r * 16807 - q * 2836 equals 16807 * s - q * (2^31 - 1)
-// modulo 2^32, so the product and the quotient no longer wait for each other.
-inline std::uint32_t lcg_step(std::uint32_t state) {
-    return state * 5357777u + 9883902u;
-}
-
-inline std::uint32_t pm_step(std::uint32_t state) {
-    const std::uint32_t q = state / 127773u;
-    const std::uint32_t next = state * 16807u - q * 2147483647u;
-    return next == 0 ? 2147483647u : next;
-}
-
-} // namespace
-
-void draw_lcg_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
-    std::uint32_t i = 0;
-    while (i < count && g.lcg_position != 4) out[i++] = g.A();
-    std::uint32_t state = g.lcg_state;
-    for (; i + 3 <= count; i += 3) {
-        state = lcg_step(state);
-        out[i] = std::uint8_t(state >> 8);
-        out[i + 1] = std::uint8_t(state >> 16);
-        out[i + 2] = std::uint8_t(state >> 24);
-    }
-    g.lcg_state = state;
-    while (i < count) out[i++] = g.A();
-}
-
-void draw_pm_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
-    std::uint32_t i = 0;
-    while (i < count && g.pm_position != 3) out[i++] = g.B();
-    std::uint32_t state = g.pm_state;
-    for (; i + 3 <= count; i += 3) {
-        state = pm_step(state);
-        out[i] = std::uint8_t(state);
-        out[i + 1] = std::uint8_t(state >> 8);
-        out[i + 2] = std::uint8_t(state >> 16);
-    }
-    g.pm_state = state;
-    while (i < count) out[i++] = g.B();
-}
-
-void draw_both(Generators& g, std::uint8_t* a, std::uint8_t* b, std::uint32_t count) {
-    std::uint32_t i = 0, j = 0;
-    while (i < count && g.lcg_position != 4) a[i++] = g.A();
-    while (j < count && g.pm_position != 3) b[j++] = g.B();
-    // The two chains of state steps are independent: one loop lets them overlap.
-    std::uint32_t lcg = g.lcg_state, pm = g.pm_state;
-    for (; i + 3 <= count && j + 3 <= count; i += 3, j += 3) {
-        lcg = lcg_step(lcg);
-        pm = pm_step(pm);
-        a[i] = std::uint8_t(lcg >> 8);
-        a[i + 1] = std::uint8_t(lcg >> 16);
-        a[i + 2] = std::uint8_t(lcg >> 24);
-        b[j] = std::uint8_t(pm);
-        b[j + 1] = std::uint8_t(pm >> 8);
-        b[j + 2] = std::uint8_t(pm >> 16);
-    }
-    g.lcg_state = lcg;
-    g.pm_state = pm;
-    draw_lcg_bytes(g, a + i, count - i);
-    draw_pm_bytes(g, b + j, count - j);
-}
-
 EngineState& state() {
     static EngineState engine;
     return engine;
@@ -118,7 +52,6 @@ std::uint32_t filler_rand() {
 std::int32_t operation_initialization(const void* key, std::int32_t direction,
                                       std::int32_t seed_value, std::int32_t dummy) {
     EngineState& s = state();
-    Generators& g = s.gen;
     s.dummy = dummy;
     s.direction = direction;
     std::memcpy(s.key, key, sizeof s.key);
@@ -128,18 +61,18 @@ std::int32_t operation_initialization(const void* key, std::int32_t direction,
     const std::uint32_t w0 = load_le32(&d[0]), w1 = load_le32(&d[4]), w2 = load_le32(&d[8]),
                         w3 = load_le32(&d[12]);
 
-    g.lcg_state = w0 + w2;
-    g.lcg_position = 4;
-
+    Generators start;
+    start.lcg_state = w0 + w2;
     const std::uint32_t sum = w1 + w3;
     const std::uint32_t k0 = s.key[0], k1 = s.key[1], k2 = s.key[2];
     if (sum == 0)
-        g.pm_state = k0 * k1 * k2;
+        start.pm_state = k0 * k1 * k2;
     else if (sum > 2147483646u)
-        g.pm_state = sum / ((k0 & 3) + 3);
+        start.pm_state = sum / ((k0 & 3) + 3);
     else
-        g.pm_state = sum;
-    g.pm_position = 3;
+        start.pm_state = sum;
+    s.draws.reset(start);
+    Draws& g = s.draws;
 
     // Discard a key-dependent number of draws.
     const std::uint32_t b = g.B();
@@ -163,27 +96,26 @@ std::int32_t operation_initialization(const void* key, std::int32_t direction,
 
 void block_key_setup() {
     EngineState& s = state();
-    Generators g = s.gen; // local copy: key writes cannot alias it
     const std::uint32_t block = std::uint32_t(s.block_index);
-    s.subblock_length = g.B() % 201u + 200u;
-    for (std::uint32_t i = 0; i < s.subblock_length; ++i) {
+    const std::uint32_t length = s.draws.B() % 201u + 200u;
+    s.subblock_length = length;
+    // Each key byte takes two B (the first chooses which generator gives the factor that the
+    // block index offsets) and one A; A and B are separate streams, so both runs are known.
+    std::uint8_t b[2 * kMaxSubBlock], a[kMaxSubBlock];
+    s.draws.take_b(b, 2 * length);
+    s.draws.take_a(a, length);
+    for (std::uint32_t i = 0; i < length; ++i) {
         const std::uint8_t t = std::uint8_t((block + 1) * (i + 1) + s.key[i % 64]);
-        std::uint8_t u, v;
-        if (g.B() & 1u) {
-            u = std::uint8_t(g.B() + block);
-            v = g.A();
-        } else {
-            u = std::uint8_t(g.A() + block);
-            v = g.B();
-        }
+        const bool b_first = b[2 * i] & 1u;
+        const std::uint8_t u = std::uint8_t((b_first ? b[2 * i + 1] : a[i]) + block);
+        const std::uint8_t v = b_first ? a[i] : b[2 * i + 1];
         s.subblock_key[i] = std::uint8_t(t ^ std::uint8_t(u * v));
     }
-    s.gen = g;
 }
 
 void rekey_subblock() {
     EngineState& s = state();
-    Generators g = s.gen; // local copy: key writes cannot alias it
+    Draws& g = s.draws;
     const std::uint32_t length = s.subblock_length;
 
     // Interleave the finished sub-block's plain bytes with its key, both offset by the counter.
@@ -217,17 +149,18 @@ void rekey_subblock() {
 
     s.subblock_length = g.B() % 201u + 200u;
     std::uint8_t picks[kMaxSubBlock];
-    draw_lcg_bytes(g, picks, s.subblock_length);
+    g.take_a(picks, s.subblock_length);
     for (std::uint32_t i = 0; i < s.subblock_length; ++i)
         s.subblock_key[i] = s.digest_pool[picks[i] % 80u];
-    s.gen = g;
 }
 
 void shuffle_subblock(std::uint8_t* data, std::uint32_t n) {
     if (n < 2) return;
     // Each swap takes a B (high byte) and an A (low byte).
     std::uint8_t high[kMaxSubBlock], low[kMaxSubBlock];
-    draw_both(state().gen, low, high, n - 1);
+    Draws& g = state().draws;
+    g.take_b(high, n - 1);
+    g.take_a(low, n - 1);
     for (std::uint32_t k = 0; k + 1 < n; ++k) {
         const std::uint32_t i = n - 1 - k;
         const std::uint32_t r = std::uint32_t(high[k]) * 256u + low[k];
@@ -239,7 +172,8 @@ void unshuffle_subblock(std::uint8_t* data, std::uint32_t n) {
     if (n < 2) return;
     EngineState& s = state();
     std::uint8_t high[kMaxSubBlock], low[kMaxSubBlock];
-    draw_both(s.gen, low, high, n - 1);
+    s.draws.take_b(high, n - 1);
+    s.draws.take_a(low, n - 1);
     // The same swap positions as the shuffle, applied in reverse order.
     for (std::uint32_t k = 0; k + 1 < n; ++k)
         s.permutation[k] = mod_small(std::uint32_t(high[k]) * 256u + low[k], n - k);

@@ -30,6 +30,7 @@ void release_buffers() {
     wipe(s.prefix_table, kTableSize);
     wipe(s.char_table, kTableSize);
     wipe(s.encoder_slots, kEncoderSlots);
+    wipe(s.encoder_codes, kEncoderCodes);
     s.allocated = false;
 }
 
@@ -45,8 +46,9 @@ bool allocate_buffers() {
     s.prefix_table = zeroed<std::int32_t>(kTableSize);
     s.char_table = zeroed<std::uint8_t>(kTableSize);
     s.encoder_slots = zeroed<std::uint32_t>(kEncoderSlots);
+    s.encoder_codes = zeroed<std::uint16_t>(kEncoderCodes);
     if (s.main_buffer && s.aux_buffer && s.mask_buffer && s.prefix_table && s.char_table &&
-        s.encoder_slots)
+        s.encoder_slots && s.encoder_codes)
         return true;
     release_buffers();
     return false;
@@ -62,8 +64,7 @@ void deallocate_buffers() {
     wipe(s.previous);
     wipe(s.interleave);
     wipe(s.permutation);
-    explicit_bzero(&s.gen, sizeof s.gen);
-    s.gen = Generators();
+    s.draws.reset(Generators());
     filler_seed(1);
 }
 

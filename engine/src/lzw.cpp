@@ -69,18 +69,40 @@ struct CodeReader {
 
 // The encoder's dictionary: (prefix code, byte) -> code, in packed slots of its own with
 // linear probing. Where entries are kept is never seen outside the coder, only the codes it
-// writes; the decoder's tables are the decoder's alone.
+// writes; the decoder's tables are the decoder's alone. All slots are empty between attempts.
 struct EncoderDictionary {
     std::uint32_t* slots; // pair << 12 | code; 0 is empty, as codes start at 256
 
-    static std::uint32_t pair(int prefix_code, std::uint8_t byte) {
-        return std::uint32_t(prefix_code) << 8 | byte;
-    }
     static std::uint32_t home(std::uint32_t pair) {
         return (pair * 0x9E3779B1u) >> (32 - kEncoderSlotBits);
     }
-    void clear() { std::memset(slots, 0, kEncoderSlots * sizeof *slots); }
 };
+
+// Packs codes of the given width MSB first; a partial last byte is never written.
+std::uint32_t pack_codes(const std::uint16_t* codes, std::uint32_t count, int width,
+                         std::uint8_t* out) {
+    std::uint64_t pending = 0;
+    int bits = 0;
+    std::uint32_t written = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        pending = pending << width | codes[i];
+        bits += width;
+        if (bits >= 32) {
+            bits -= 32;
+            const auto word = std::uint32_t(pending >> bits);
+            out[written] = std::uint8_t(word >> 24);
+            out[written + 1] = std::uint8_t(word >> 16);
+            out[written + 2] = std::uint8_t(word >> 8);
+            out[written + 3] = std::uint8_t(word);
+            written += 4;
+        }
+    }
+    while (bits >= 8) {
+        bits -= 8;
+        out[written++] = std::uint8_t(pending >> bits);
+    }
+    return written;
+}
 
 // Pushes the expansion of code onto the stack from position start; returns the top position,
 // or -1 when the chain has more than kMaxChainLinks coded links.
@@ -219,41 +241,61 @@ namespace {
 
 // The coder itself. Fails (-1) as soon as the output limit makes failure certain: output only
 // grows, and the rule fails at equality or when fewer than three bytes remain at the end.
+// Codes are gathered first and packed once the attempt has succeeded, which leaves the loop
+// with no branch on the data but the rare probe past an occupied slot.
 long encode(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t limit,
             int width) {
     if (n == 0) return -1;
     const Width w(width);
-    EncoderDictionary dictionary{state().encoder_slots.get()};
-    dictionary.clear();
-    CodeWriter writer{out, width};
-    std::uint32_t next_code = 256;
-    const std::uint32_t max_code = std::uint32_t(w.max_code);
+    EngineState& s = state();
+    EncoderDictionary dictionary{s.encoder_slots.get()};
+    std::uint16_t* codes = s.encoder_codes.get();
+    // After k codes floor(k * w / 8) bytes are out; with three more they pass the limit from
+    // this many codes on.
+    const std::int64_t room_bits = 8 * (std::int64_t(limit) - 2);
+    const std::int64_t failing_count = room_bits <= 0 ? 0 : (room_bits + width - 1) / width;
+    if (failing_count == 0) return -1;
+    const auto fail_at = std::uint32_t(std::min<std::int64_t>(failing_count, kBufferSize));
 
+    std::uint16_t added[kEncoderSlots / 2];
+    std::uint32_t added_count = 0;
+    const auto clear = [&] {
+        for (std::uint32_t i = 0; i < added_count; ++i) dictionary.slots[added[i]] = 0;
+    };
+    std::uint32_t next_code = 256;
+    const auto max_code = std::uint32_t(w.max_code);
+    std::uint32_t emitted = 0;
     std::uint32_t string = in[0];
     for (std::uint32_t position = 1; position != n; ++position) {
         const std::uint8_t byte = in[position];
-        const std::uint32_t pair = EncoderDictionary::pair(int(string), byte);
+        const std::uint32_t pair = string << 8 | byte;
         std::uint32_t slot = EncoderDictionary::home(pair);
-        bool found = false;
-        for (std::uint32_t entry; (entry = dictionary.slots[slot]) != 0;
-             slot = (slot + 1) & (kEncoderSlots - 1)) {
-            if (entry >> 12 == pair) {
-                string = entry & 0xFFFu;
-                found = true;
-                break;
-            }
+        std::uint32_t entry = dictionary.slots[slot];
+        if (entry != 0 && entry >> 12 != pair) [[unlikely]] {
+            do {
+                slot = (slot + 1) & (kEncoderSlots - 1);
+                entry = dictionary.slots[slot];
+            } while (entry != 0 && entry >> 12 != pair);
         }
-        if (found) continue;
-        if (next_code <= max_code) dictionary.slots[slot] = pair << 12 | next_code++;
-        if (writer.count + 3 > limit) return -1;
-        writer.put(string);
-        string = byte;
+        const bool found = entry != 0;
+        const bool add = !found && next_code <= max_code;
+        codes[emitted] = std::uint16_t(string);
+        emitted += !found;
+        dictionary.slots[slot] = add ? pair << 12 | next_code : entry;
+        added[added_count] = std::uint16_t(slot);
+        added_count += add;
+        next_code += add;
+        string = found ? entry & 0xFFFu : byte;
+        if (emitted >= fail_at) [[unlikely]] {
+            clear();
+            return -1;
+        }
     }
-    if (writer.count + 3 > limit) return -1;
-    writer.put(string);
-    writer.put(std::uint32_t(w.end_code));
-    writer.put(0);
-    return long(writer.count);
+    clear();
+    codes[emitted++] = std::uint16_t(string);
+    codes[emitted++] = std::uint16_t(w.end_code);
+    codes[emitted++] = 0;
+    return long(pack_codes(codes, emitted, width, out));
 }
 
 } // namespace

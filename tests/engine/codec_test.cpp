@@ -33,10 +33,17 @@ class Codec : public ::testing::Test {
         return Bytes(main(), main() + length);
     }
 
-    int assigned_codes() {
-        const std::uint32_t* slots = state().encoder_slots.get();
-        return int(std::count_if(slots, slots + kEncoderSlots,
-                                 [](std::uint32_t slot) { return slot != 0; }));
+    // The codes of a stream as the coder wrote them (before the rotation by a third).
+    static std::vector<int> codes_of(const Bytes& stream, int width) {
+        std::vector<int> codes;
+        for (std::size_t bit = 0; bit + std::size_t(width) <= stream.size() * 8;
+             bit += std::size_t(width)) {
+            int code = 0;
+            for (int k = 0; k < width; ++k)
+                code = code << 1 | ((stream[(bit + k) / 8] >> (7 - (bit + k) % 8)) & 1);
+            codes.push_back(code);
+        }
+        return codes;
     }
 };
 
@@ -66,8 +73,21 @@ TEST_F(Codec, RoundTripsEveryWidthAndGoesOnWithAFullDictionary) {
     for (int width : {10, 11, 12}) {
         SCOPED_TRACE(width);
         EXPECT_EQ(round_trip(letters, width, true), letters);
-        // The highest code 2^w - 2 was assigned and the end code never was.
-        EXPECT_EQ(assigned_codes(), (1 << width) - 1 - 256);
+        // The dictionary filled to its top (the last few codes assigned need not be used
+        // again), and the end code 2^w - 1 comes only at the end of the stream.
+        Bytes stream(kBufferSize);
+        const long length = lzw_encode(letters.data(), std::uint32_t(letters.size()), stream.data(),
+                                       std::uint32_t(letters.size()), width);
+        ASSERT_GT(length, 0);
+        stream.resize(std::size_t(length));
+        const std::vector<int> codes = codes_of(stream, width);
+        const int end_code = (1 << width) - 1;
+        const auto end = std::find(codes.begin(), codes.end(), end_code);
+        ASSERT_NE(end, codes.end());
+        EXPECT_LE(codes.end() - end, 3); // the end code, the closing 0 and unwritten bits
+        const int highest = *std::max_element(codes.begin(), end);
+        EXPECT_LT(highest, end_code);
+        EXPECT_GE(highest, end_code - 4);
     }
     const Bytes text = support::text_bytes(6152, 3);
     for (int width : {10, 11, 12}) EXPECT_EQ(round_trip(text, width, true), text);

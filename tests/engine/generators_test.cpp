@@ -66,15 +66,15 @@ TEST(Generators, InitializationDependsOnTheKeyOnly) {
     std::uint8_t key[64];
     std::iota(key, key + 64, std::uint8_t(1));
     operation_initialization(key, 1, 5, 0);
-    const Generators first = state().gen;
+    const Generators first = state().draws.where();
     operation_initialization(key, 0, 99999, 0); // direction and seed only move the filler
-    EXPECT_EQ(state().gen.lcg_state, first.lcg_state);
-    EXPECT_EQ(state().gen.pm_state, first.pm_state);
+    EXPECT_EQ(state().draws.where().lcg_state, first.lcg_state);
+    EXPECT_EQ(state().draws.where().pm_state, first.pm_state);
     const Md5Digest digest = md5(key, 64);
     EXPECT_TRUE(std::equal(digest.begin(), digest.end(), state().digest_pool));
     key[63] ^= 1;
     operation_initialization(key, 1, 5, 0);
-    EXPECT_NE(state().gen.lcg_state, first.lcg_state);
+    EXPECT_NE(state().draws.where().lcg_state, first.lcg_state);
 }
 
 // Nothing derived from the key outlives an operation: deallocate_buffers leaves the key copy,
@@ -87,7 +87,7 @@ TEST(Generators, DeallocateBuffersLeavesNoKeyOrGeneratorState) {
     block_key_setup();
     const EngineState& s = state();
     ASSERT_TRUE(std::equal(key, key + 64, s.key));
-    ASSERT_NE(s.gen.lcg_state, 0u);
+    ASSERT_NE(s.draws.where().lcg_state, 0u);
 
     deallocate_buffers();
     const auto zero = [](const auto& array) {
@@ -99,8 +99,8 @@ TEST(Generators, DeallocateBuffersLeavesNoKeyOrGeneratorState) {
     EXPECT_TRUE(zero(s.previous));
     EXPECT_TRUE(zero(s.interleave));
     EXPECT_TRUE(zero(s.permutation));
-    EXPECT_EQ(s.gen.lcg_state, 0u);
-    EXPECT_EQ(s.gen.pm_state, 0u);
+    EXPECT_EQ(s.draws.where().lcg_state, 0u);
+    EXPECT_EQ(s.draws.where().pm_state, 0u);
     EXPECT_EQ(filler_rand(), 41u); // the first draw after the unseeded state 1
     EXPECT_FALSE(s.allocated);
 }
@@ -125,7 +125,7 @@ TEST(Shuffle, UnshuffleUndoesItAndBothDrawTwoBytesPerSwap) {
     std::uint8_t key[64] = {7};
     for (std::uint32_t n : {0u, 1u, 2u, 3u, 200u, 399u, 400u}) {
         operation_initialization(key, 1, 0, 0);
-        const Generators start = state().gen;
+        const Generators start = state().draws.where();
         std::vector<std::uint8_t> data(n);
         std::iota(data.begin(), data.end(), std::uint8_t(0));
         const auto original = data;
@@ -137,15 +137,15 @@ TEST(Shuffle, UnshuffleUndoesItAndBothDrawTwoBytesPerSwap) {
             expected.B();
             expected.A();
         }
-        EXPECT_EQ(state().gen.lcg_state, expected.lcg_state) << n;
-        EXPECT_EQ(state().gen.pm_state, expected.pm_state) << n;
-        EXPECT_EQ(state().gen.pm_position, expected.pm_position) << n;
+        EXPECT_EQ(state().draws.where().lcg_state, expected.lcg_state) << n;
+        EXPECT_EQ(state().draws.where().pm_state, expected.pm_state) << n;
+        EXPECT_EQ(state().draws.where().pm_position, expected.pm_position) << n;
 
-        state().gen = start;
+        state().draws.reset(start);
         unshuffle_subblock(data.data(), n);
         EXPECT_EQ(data, original) << n;
         if (n >= 200) {
-            state().gen = start;
+            state().draws.reset(start);
             shuffle_subblock(data.data(), n);
             EXPECT_NE(data, original) << "a shuffle of " << n << " bytes moved nothing";
         }

@@ -1,0 +1,238 @@
+// Generator bytes drawn in runs, on the calling thread or ahead of it on a second one.
+#include "draw_stream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string.h>
+#include <sys/mman.h>
+#include <thread>
+
+namespace tumbler {
+namespace {
+
+// Schrage's r * 16807 - q * 2836 equals 16807 * s - q * (2^31 - 1) modulo 2^32, so the product
+// and the quotient no longer wait for each other.
+inline std::uint32_t lcg_step(std::uint32_t state) {
+    return state * 5357777u + 9883902u;
+}
+
+inline std::uint32_t pm_step(std::uint32_t state) {
+    const std::uint32_t q = state / 127773u;
+    const std::uint32_t next = state * 16807u - q * 2147483647u;
+    return next == 0 ? 2147483647u : next;
+}
+
+void draw(Generators& g, Generator which, std::uint8_t* out, std::uint32_t count) {
+    if (which == Generator::Lcg)
+        draw_lcg_bytes(g, out, count);
+    else
+        draw_pm_bytes(g, out, count);
+}
+
+// Moves g on by count bytes of one generator.
+void advance(Generators& g, Generator which, std::uint64_t count) {
+    std::uint8_t scratch[3 * 1024];
+    while (count > 0) {
+        const auto step = std::uint32_t(std::min<std::uint64_t>(count, sizeof scratch));
+        draw(g, which, scratch, step);
+        count -= step;
+    }
+    explicit_bzero(scratch, sizeof scratch);
+}
+
+constexpr std::uint32_t kAheadRun = 3 * 8192;
+constexpr std::uint32_t kSlots = 4;
+
+std::atomic<bool> ahead_enabled{true};
+
+} // namespace
+
+void draw_lcg_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
+    std::uint32_t i = 0;
+    while (i < count && g.lcg_position != 4) out[i++] = g.A();
+    std::uint32_t state = g.lcg_state;
+    for (; i + 3 <= count; i += 3) {
+        state = lcg_step(state);
+        out[i] = std::uint8_t(state >> 8);
+        out[i + 1] = std::uint8_t(state >> 16);
+        out[i + 2] = std::uint8_t(state >> 24);
+    }
+    g.lcg_state = state;
+    while (i < count) out[i++] = g.A();
+}
+
+void draw_pm_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
+    std::uint32_t i = 0;
+    while (i < count && g.pm_position != 3) out[i++] = g.B();
+    std::uint32_t state = g.pm_state;
+    for (; i + 3 <= count; i += 3) {
+        state = pm_step(state);
+        out[i] = std::uint8_t(state);
+        out[i + 1] = std::uint8_t(state >> 8);
+        out[i + 2] = std::uint8_t(state >> 16);
+    }
+    g.pm_state = state;
+    while (i < count) out[i++] = g.B();
+}
+
+// A ring of runs of one generator: the drawing thread fills slots, the cipher's thread takes
+// them in order and gives each back once it has handed out all its bytes.
+struct RunSource {
+    struct Slot {
+        Generators start;
+        std::uint8_t* bytes;
+    };
+    Slot slots[kSlots];
+    std::atomic<std::uint32_t> filled{0};   // runs drawn so far
+    std::atomic<std::uint32_t> returned{0}; // runs given back so far
+    std::atomic<std::uint32_t>* wake;       // the drawing thread waits on this
+    Generators next_start;                  // drawing thread only
+
+    // The run after the last one returned, once it is drawn.
+    const Slot& take() {
+        const std::uint32_t index = returned.load(std::memory_order_relaxed);
+        for (std::uint32_t seen; (seen = filled.load(std::memory_order_acquire)) == index;)
+            filled.wait(seen, std::memory_order_acquire);
+        return slots[index % kSlots];
+    }
+
+    void give_back() {
+        returned.fetch_add(1, std::memory_order_release);
+        wake->fetch_add(1, std::memory_order_release);
+        wake->notify_one();
+    }
+
+    // Draws the next run if a slot is free; false if the ring is full.
+    bool fill(Generator which) {
+        const std::uint32_t index = filled.load(std::memory_order_relaxed);
+        if (index - returned.load(std::memory_order_acquire) == kSlots) return false;
+        Slot& slot = slots[index % kSlots];
+        slot.start = next_start;
+        draw(next_start, which, slot.bytes, kAheadRun);
+        filled.store(index + 1, std::memory_order_release);
+        filled.notify_one();
+        return true;
+    }
+};
+
+void DrawStream::take(std::uint8_t* out, std::uint32_t count) {
+    while (count > 0) {
+        if (next_ == end_) refill();
+        const auto step = std::min<std::uint32_t>(count, std::uint32_t(end_ - next_));
+        std::memcpy(out, next_, step);
+        next_ += step;
+        out += step;
+        count -= step;
+    }
+}
+
+void DrawStream::refill() {
+    if (source_ != nullptr) {
+        if (run_ != nullptr) source_->give_back();
+        const RunSource::Slot& slot = source_->take();
+        run_start_ = slot.start;
+        run_ = next_ = slot.bytes;
+        end_ = run_ + kAheadRun;
+        return;
+    }
+    // Only called with the run in hand used up, so the state is the run's end.
+    run_start_ = run_end_;
+    draw(run_end_, which_, own_, kOwnRun);
+    run_ = next_ = own_;
+    end_ = own_ + kOwnRun;
+}
+
+Generators DrawStream::where() const {
+    if (run_ == nullptr || (source_ == nullptr && next_ == end_)) return run_end_;
+    Generators g = run_start_;
+    advance(g, which_, std::uint64_t(next_ - run_));
+    return g;
+}
+
+void DrawStream::reset(const Generators& g) {
+    run_end_ = g;
+    run_start_ = g;
+    run_ = next_ = end_ = nullptr;
+    explicit_bzero(own_, sizeof own_);
+}
+
+Generators Draws::where() const {
+    const Generators a = lcg.where(), b = pm.where();
+    return Generators{a.lcg_state, a.lcg_position, b.pm_state, b.pm_position};
+}
+
+void Draws::reset(const Generators& g) {
+    lcg.reset(g);
+    pm.reset(g);
+}
+
+struct DrawAhead::Shared {
+    static constexpr std::size_t kBytes = 2 * kSlots * kAheadRun;
+
+    RunSource sources[2];
+    std::atomic<std::uint32_t> wake{0};
+    std::atomic<bool> stop{false};
+    // Generator output is key material: kept out of swap where the limit allows.
+    std::unique_ptr<std::uint8_t[]> bytes{new std::uint8_t[kBytes]};
+    bool locked = ::mlock(bytes.get(), kBytes) == 0;
+    std::thread thread;
+
+    ~Shared() {
+        explicit_bzero(bytes.get(), kBytes);
+        if (locked) ::munlock(bytes.get(), kBytes);
+    }
+
+    void run() {
+        for (;;) {
+            // Read before looking at the rings, so that a run given back after the look
+            // still wakes the wait.
+            const std::uint32_t seen = wake.load(std::memory_order_acquire);
+            if (stop.load(std::memory_order_acquire)) return;
+            const bool drew_a = sources[0].fill(Generator::Lcg);
+            const bool drew_b = sources[1].fill(Generator::Pm);
+            if (!drew_a && !drew_b) wake.wait(seen, std::memory_order_acquire);
+        }
+    }
+};
+
+void DrawAhead::set_enabled(bool enabled) {
+    ahead_enabled.store(enabled);
+}
+
+DrawAhead::DrawAhead(Draws& draws) : draws_(draws) {
+    if (!ahead_enabled.load() || std::thread::hardware_concurrency() < 2) return;
+    shared_ = std::make_unique<Shared>();
+    DrawStream* streams[2] = {&draws_.lcg, &draws_.pm};
+    for (int k = 0; k < 2; ++k) {
+        RunSource& source = shared_->sources[k];
+        source.wake = &shared_->wake;
+        source.next_start = streams[k]->where();
+        for (std::uint32_t slot = 0; slot < kSlots; ++slot)
+            source.slots[slot].bytes = shared_->bytes.get() + (k * kSlots + slot) * kAheadRun;
+        streams[k]->reset(source.next_start);
+        streams[k]->source_ = &source;
+    }
+    try {
+        shared_->thread = std::thread([shared = shared_.get()] { shared->run(); });
+    } catch (...) {
+        // No thread to be had: the streams go on drawing on the calling thread.
+        for (DrawStream* stream : streams) stream->source_ = nullptr;
+        shared_.reset();
+    }
+}
+
+DrawAhead::~DrawAhead() {
+    if (!shared_) return;
+    shared_->stop.store(true, std::memory_order_release);
+    shared_->wake.fetch_add(1, std::memory_order_release);
+    shared_->wake.notify_one();
+    shared_->thread.join();
+    for (DrawStream* stream : {&draws_.lcg, &draws_.pm}) {
+        const Generators exact = stream->where();
+        stream->source_ = nullptr;
+        stream->reset(exact);
+    }
+}
+
+} // namespace tumbler
