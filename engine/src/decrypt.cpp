@@ -98,7 +98,8 @@ bool unseal_block(EngineState& s) {
     // An empty plain record decrypts to nothing (there is nothing to rotate).
     if (n == 0) return true;
     const std::uint32_t rotation = s.rotation % n;
-    if (rotation != 0) std::rotate(data, data + (n - rotation), data + n);
+    // Right by the rotation; the mask is spent, so its buffer serves as scratch.
+    if (rotation != 0) rotate_left(data, n, n - rotation, s.mask_buffer.get());
     return true;
 }
 

@@ -73,4 +73,13 @@ inline void xor_key(std::uint8_t* data, const std::uint8_t* key, std::uint32_t n
     for (; i < n; ++i) data[i] ^= key[i];
 }
 
+// Rotates n bytes left by `by` (the byte at `by` becomes the first), through scratch, which
+// takes the first `by` bytes: std::rotate would move them one at a time in cycles.
+inline void rotate_left(std::uint8_t* data, std::uint32_t n, std::uint32_t by,
+                        std::uint8_t* scratch) {
+    std::memcpy(scratch, data, by);
+    std::memmove(data, data + by, n - by);
+    std::memcpy(data + (n - by), scratch, by);
+}
+
 } // namespace tumbler

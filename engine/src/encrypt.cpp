@@ -18,7 +18,8 @@ constexpr std::size_t kMaxPrefix = 383;
 void seal_block_normal(EngineState& s) {
     std::uint8_t* data = s.main_buffer.get();
     std::uint32_t n = s.n;
-    if (s.rotation != 0) std::rotate(data, data + s.rotation, data + n);
+    // The mask buffer is not yet in use for this block: it serves as scratch.
+    if (s.rotation != 0) rotate_left(data, n, s.rotation, s.mask_buffer.get());
     n = lzw_compress_block(n, s.code_width);
 
     // Each byte takes an A (add or subtract) and a B (the amount); the mask buffer holds
