@@ -22,6 +22,13 @@ constexpr auto kModMagic = [] {
     return magic;
 }();
 
+// A byte's place in the 80-byte digest pool, by table rather than by division.
+constexpr auto kPoolIndex = [] {
+    std::array<std::uint8_t, 256> index{};
+    for (std::uint32_t byte = 0; byte < 256; ++byte) index[byte] = std::uint8_t(byte % 80);
+    return index;
+}();
+
 inline std::uint32_t mod_small(std::uint32_t a, std::uint32_t d) {
     const std::uint32_t low = kModMagic[d] * a;
     return std::uint32_t((std::uint64_t(low) * d) >> 32);
@@ -119,11 +126,22 @@ void rekey_subblock() {
     const std::uint32_t length = s.subblock_length;
 
     // Interleave the finished sub-block's plain bytes with its key, both offset by the counter.
+    // Sixteen at a time: both fields hold 400 bytes and the area 800, so the last round may
+    // run past the length into bytes that no digest reads.
     const std::uint8_t c = std::uint8_t(s.subblock_counter);
     const std::uint8_t cc = std::uint8_t(c * c);
-    for (std::uint32_t i = 0; i < length; ++i) {
-        s.interleave[2 * i] = std::uint8_t(s.previous[i] - c);
-        s.interleave[2 * i + 1] = std::uint8_t(s.subblock_key[i] + cc);
+    for (std::uint32_t i = 0; i < length; i += 16) {
+        ByteLanes plain, key;
+        std::memcpy(&plain, s.previous + i, 16);
+        std::memcpy(&key, s.subblock_key + i, 16);
+        plain -= c;
+        key += cc;
+        const ByteLanes low = __builtin_shufflevector(plain, key, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
+                                                      5, 21, 6, 22, 7, 23);
+        const ByteLanes high = __builtin_shufflevector(plain, key, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                       28, 13, 29, 14, 30, 15, 31);
+        std::memcpy(s.interleave + 2 * i, &low, 16);
+        std::memcpy(s.interleave + 2 * i + 16, &high, 16);
     }
 
     // Five distinct positions; every rejected draw still consumes a B.
@@ -151,7 +169,7 @@ void rekey_subblock() {
     std::uint8_t picks[kMaxSubBlock];
     g.take_a(picks, s.subblock_length);
     for (std::uint32_t i = 0; i < s.subblock_length; ++i)
-        s.subblock_key[i] = s.digest_pool[picks[i] % 80u];
+        s.subblock_key[i] = s.digest_pool[kPoolIndex[picks[i]]];
 }
 
 void shuffle_subblock(std::uint8_t* data, std::uint32_t n) {
