@@ -8,20 +8,58 @@
 #include <sys/mman.h>
 #include <thread>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tumbler {
 namespace {
 
-// Schrage's r * 16807 - q * 2836 equals 16807 * s - q * (2^31 - 1) modulo 2^32, so the product
-// and the quotient no longer wait for each other.
 inline std::uint32_t lcg_step(std::uint32_t state) {
     return state * 5357777u + 9883902u;
 }
 
-inline std::uint32_t pm_step(std::uint32_t state) {
-    const std::uint32_t q = state / 127773u;
-    const std::uint32_t next = state * 16807u - q * 2147483647u;
-    return next == 0 ? 2147483647u : next;
+// Eight steps of A at once: with s' = a s + c, eight steps are s -> a^8 s + c (a^7 + ... + 1).
+struct LcgLeap {
+    std::uint32_t multiplier = 1, increment = 0;
+};
+constexpr LcgLeap kLcgLeap8 = [] {
+    LcgLeap leap;
+    for (int i = 0; i < 8; ++i) {
+        leap.multiplier *= 5357777u;
+        leap.increment = leap.increment * 5357777u + 9883902u;
+    }
+    return leap;
+}();
+
+#if defined(__x86_64__)
+// The upper three bytes of eight consecutive states per round, in the processor's vector
+// registers; returns how many bytes it drew (a multiple of 24, leaving the rest to the caller).
+__attribute__((target("avx2"))) std::uint32_t
+lcg_bytes_avx2(std::uint32_t& state, std::uint8_t* out, std::uint32_t count) {
+    if (count < 32) return 0;
+    alignas(32) std::uint32_t first[8];
+    std::uint32_t s = state;
+    for (auto& word : first) word = s = lcg_step(s);
+    __m256i states = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
+    const __m256i multiplier = _mm256_set1_epi32(int(kLcgLeap8.multiplier));
+    const __m256i increment = _mm256_set1_epi32(int(kLcgLeap8.increment));
+    const __m256i upper_bytes =
+        _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, 1, 2, 3, 5, 6, 7,
+                         9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+    std::uint32_t done = 0;
+    // Each round stores 28 bytes, of which the last four are written over by the next.
+    for (; done + 28 <= count; done += 24) {
+        const __m256i bytes = _mm256_shuffle_epi8(states, upper_bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm256_castsi256_si128(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 12),
+                         _mm256_extracti128_si256(bytes, 1));
+        state = std::uint32_t(_mm256_extract_epi32(states, 7));
+        states = _mm256_add_epi32(_mm256_mullo_epi32(states, multiplier), increment);
+    }
+    return done;
 }
+#endif
 
 void draw(Generators& g, Generator which, std::uint8_t* out, std::uint32_t count) {
     if (which == Generator::Lcg)
@@ -52,6 +90,10 @@ void draw_lcg_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
     std::uint32_t i = 0;
     while (i < count && g.lcg_position != 4) out[i++] = g.A();
     std::uint32_t state = g.lcg_state;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i += lcg_bytes_avx2(state, out + i, count - i);
+#endif
     for (; i + 3 <= count; i += 3) {
         state = lcg_step(state);
         out[i] = std::uint8_t(state >> 8);
@@ -67,7 +109,7 @@ void draw_pm_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
     while (i < count && g.pm_position != 3) out[i++] = g.B();
     std::uint32_t state = g.pm_state;
     for (; i + 3 <= count; i += 3) {
-        state = pm_step(state);
+        state = pm_next_state(state);
         out[i] = std::uint8_t(state);
         out[i + 1] = std::uint8_t(state >> 8);
         out[i + 2] = std::uint8_t(state >> 16);

@@ -40,6 +40,18 @@ struct Generators {
     }
 };
 
+// B's step, as Generators::B() takes it. Schrage's r * 16807 - q * 2836 equals
+// 16807 * s - q * (2^31 - 1) modulo 2^32, so the product and the quotient no longer wait for
+// each other; the quotient is the high half of one multiplication, exact for every 32-bit
+// state (Lemire, Kaser and Kurz, 2019).
+inline std::uint32_t pm_next_state(std::uint32_t state) {
+    constexpr std::uint64_t kQuotientMagic = ~std::uint64_t(0) / 127773u + 1;
+    __extension__ using Wide = unsigned __int128;
+    const auto q = std::uint32_t(Wide(kQuotientMagic) * state >> 64);
+    const std::uint32_t next = state * 16807u + q - (q << 31);
+    return next == 0 ? 2147483647u : next;
+}
+
 // The next count bytes of A, exactly as count calls of Generators::A() give them.
 void draw_lcg_bytes(Generators& g, std::uint8_t* out, std::uint32_t count);
 // The next count bytes of B, exactly as count calls of Generators::B() give them.

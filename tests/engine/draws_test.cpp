@@ -152,6 +152,17 @@ TEST(Draws, FilesAndTheStateLeftAreTheSameWithAndWithoutDrawingAhead) {
     expect_same_state(left[1], left[0]);
 }
 
+TEST(Draws, BStepMatchesSchragesFormOnEveryState) {
+    std::uint64_t mismatches = 0, first = 0;
+    for (std::uint64_t value = 0; value <= 0xFFFFFFFFu; ++value) {
+        const auto state = std::uint32_t(value);
+        std::uint32_t expected = state % 127773u * 16807u - state / 127773u * 2836u;
+        if (expected == 0) expected = 2147483647u;
+        if (pm_next_state(state) != expected && mismatches++ == 0) first = value;
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at state " << first;
+}
+
 TEST(Draws, MaskSignsMatchTheRemainderByThreeForEveryByteAndLength) {
     std::vector<std::uint8_t> signs(300), amounts(300);
     for (std::size_t i = 0; i < signs.size(); ++i) {
