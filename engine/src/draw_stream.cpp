@@ -80,7 +80,7 @@ void advance(Generators& g, Generator which, std::uint64_t count) {
 }
 
 constexpr std::uint32_t kAheadRun = 3 * 8192;
-constexpr std::uint32_t kSlots = 4;
+constexpr std::uint32_t kSlots = 8;
 
 std::atomic<bool> ahead_enabled{true};
 
@@ -119,7 +119,9 @@ void draw_pm_bytes(Generators& g, std::uint8_t* out, std::uint32_t count) {
 }
 
 // A ring of runs of one generator: the drawing thread fills slots, the cipher's thread takes
-// them in order and gives each back once it has handed out all its bytes.
+// them in order and gives each back once it has handed out all its bytes. Either side sleeps
+// only when it has nothing to do, and is woken only when it sleeps: the drawer once half a
+// ring is free, so that it draws several runs per waking.
 struct RunSource {
     struct Slot {
         Generators start;
@@ -128,32 +130,45 @@ struct RunSource {
     Slot slots[kSlots];
     std::atomic<std::uint32_t> filled{0};   // runs drawn so far
     std::atomic<std::uint32_t> returned{0}; // runs given back so far
-    std::atomic<std::uint32_t>* wake;       // the drawing thread waits on this
-    Generators next_start;                  // drawing thread only
+    std::atomic<bool> taker_waits{false};
+    std::atomic<std::uint32_t>* wake; // the drawer sleeps on this
+    std::atomic<bool>* drawer_sleeps;
+    Generators next_start; // drawing thread only
+
+    void wake_drawer() {
+        wake->fetch_add(1);
+        if (drawer_sleeps->load()) wake->notify_one();
+    }
 
     // The run after the last one returned, once it is drawn.
     const Slot& take() {
         const std::uint32_t index = returned.load(std::memory_order_relaxed);
-        for (std::uint32_t seen; (seen = filled.load(std::memory_order_acquire)) == index;)
-            filled.wait(seen, std::memory_order_acquire);
+        if (filled.load(std::memory_order_acquire) == index) {
+            wake_drawer();
+            taker_waits.store(true);
+            for (std::uint32_t seen; (seen = filled.load()) == index;) filled.wait(seen);
+            taker_waits.store(false, std::memory_order_relaxed);
+        }
         return slots[index % kSlots];
     }
 
     void give_back() {
-        returned.fetch_add(1, std::memory_order_release);
-        wake->fetch_add(1, std::memory_order_release);
-        wake->notify_one();
+        const std::uint32_t now_returned = returned.fetch_add(1) + 1;
+        if (kSlots - (filled.load() - now_returned) >= kSlots / 2)
+            wake_drawer();
+        else
+            wake->fetch_add(1);
     }
 
     // Draws the next run if a slot is free; false if the ring is full.
     bool fill(Generator which) {
         const std::uint32_t index = filled.load(std::memory_order_relaxed);
-        if (index - returned.load(std::memory_order_acquire) == kSlots) return false;
+        if (index - returned.load() == kSlots) return false;
         Slot& slot = slots[index % kSlots];
         slot.start = next_start;
         draw(next_start, which, slot.bytes, kAheadRun);
-        filled.store(index + 1, std::memory_order_release);
-        filled.notify_one();
+        filled.store(index + 1);
+        if (taker_waits.load()) filled.notify_one();
         return true;
     }
 };
@@ -214,6 +229,7 @@ struct DrawAhead::Shared {
 
     RunSource sources[2];
     std::atomic<std::uint32_t> wake{0};
+    std::atomic<bool> sleeps{false};
     std::atomic<bool> stop{false};
     // Generator output is key material: kept out of swap where the limit allows.
     std::unique_ptr<std::uint8_t[]> bytes{new std::uint8_t[kBytes]};
@@ -228,12 +244,15 @@ struct DrawAhead::Shared {
     void run() {
         for (;;) {
             // Read before looking at the rings, so that a run given back after the look
-            // still wakes the wait.
-            const std::uint32_t seen = wake.load(std::memory_order_acquire);
-            if (stop.load(std::memory_order_acquire)) return;
+            // ends the sleep at once.
+            const std::uint32_t seen = wake.load();
+            if (stop.load()) return;
             const bool drew_a = sources[0].fill(Generator::Lcg);
             const bool drew_b = sources[1].fill(Generator::Pm);
-            if (!drew_a && !drew_b) wake.wait(seen, std::memory_order_acquire);
+            if (drew_a || drew_b) continue;
+            sleeps.store(true);
+            wake.wait(seen);
+            sleeps.store(false);
         }
     }
 };
@@ -249,6 +268,7 @@ DrawAhead::DrawAhead(Draws& draws) : draws_(draws) {
     for (int k = 0; k < 2; ++k) {
         RunSource& source = shared_->sources[k];
         source.wake = &shared_->wake;
+        source.drawer_sleeps = &shared_->sleeps;
         source.next_start = streams[k]->where();
         for (std::uint32_t slot = 0; slot < kSlots; ++slot)
             source.slots[slot].bytes = shared_->bytes.get() + (k * kSlots + slot) * kAheadRun;
@@ -266,8 +286,8 @@ DrawAhead::DrawAhead(Draws& draws) : draws_(draws) {
 
 DrawAhead::~DrawAhead() {
     if (!shared_) return;
-    shared_->stop.store(true, std::memory_order_release);
-    shared_->wake.fetch_add(1, std::memory_order_release);
+    shared_->stop.store(true);
+    shared_->wake.fetch_add(1);
     shared_->wake.notify_one();
     shared_->thread.join();
     for (DrawStream* stream : {&draws_.lcg, &draws_.pm}) {

@@ -20,6 +20,7 @@ constexpr int kMaxSubBlock = 400;
 constexpr int kEncoderSlotBits = 14;
 constexpr std::uint32_t kEncoderSlots = 1u << kEncoderSlotBits;
 constexpr std::size_t kEncoderCodes = kBufferSize + 3; // data codes, then the closing three
+constexpr std::size_t kPairMarks = 1u << 16;            // one per byte pair
 
 // Expansion statuses of lzw_expand_block; any nonzero one makes the block bad.
 enum ExpandStatus : int {
@@ -56,6 +57,9 @@ struct EngineState {
     std::unique_ptr<std::uint8_t[]> char_table;
     std::unique_ptr<std::uint32_t[]> encoder_slots;
     std::unique_ptr<std::uint16_t[]> encoder_codes; // the codes of an attempt, before packing
+    // Where the hopeless-attempt test last saw each byte pair.
+    std::unique_ptr<std::uint16_t[]> pair_marks;
+    std::uint16_t pair_mark = 0;
 
     // The block in hand.
     std::uint32_t n = 0;

@@ -31,6 +31,8 @@ void release_buffers() {
     wipe(s.char_table, kTableSize);
     wipe(s.encoder_slots, kEncoderSlots);
     wipe(s.encoder_codes, kEncoderCodes);
+    wipe(s.pair_marks, kPairMarks);
+    s.pair_mark = 0;
     s.allocated = false;
 }
 
@@ -47,8 +49,9 @@ bool allocate_buffers() {
     s.char_table = zeroed<std::uint8_t>(kTableSize);
     s.encoder_slots = zeroed<std::uint32_t>(kEncoderSlots);
     s.encoder_codes = zeroed<std::uint16_t>(kEncoderCodes);
+    s.pair_marks = zeroed<std::uint16_t>(kPairMarks);
     if (s.main_buffer && s.aux_buffer && s.mask_buffer && s.prefix_table && s.char_table &&
-        s.encoder_slots && s.encoder_codes)
+        s.encoder_slots && s.encoder_codes && s.pair_marks)
         return true;
     release_buffers();
     return false;

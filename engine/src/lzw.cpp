@@ -321,7 +321,16 @@ bool lzw_cannot_shrink(const std::uint8_t* in, std::uint32_t n, int width) {
     const std::int64_t length = n;
     const std::int64_t most_repeats = length - 1 - (8 * (length - 2) + width - 1) / width;
     if (most_repeats < 0) return false;
-    std::uint64_t seen[(1u << 16) / 64] = {};
+    // Each pair's mark is the number of the call that last saw it, so nothing is cleared
+    // between calls; when the number wraps, the marks start again from nothing.
+    EngineState& s = state();
+    std::uint16_t* seen_in = s.pair_marks.get();
+    const std::uint16_t mark = ++s.pair_mark;
+    if (mark == 0) {
+        std::memset(seen_in, 0, kPairMarks * sizeof *seen_in);
+        s.pair_mark = 1;
+        return lzw_cannot_shrink(in, n, width);
+    }
     std::int64_t repeats = 0;
     unsigned pair = in[0];
     // Once the positions left could not pass the allowance even if all repeated, the
@@ -330,9 +339,8 @@ bool lzw_cannot_shrink(const std::uint8_t* in, std::uint32_t n, int width) {
     const std::int64_t end = length - most_repeats;
     for (std::uint32_t i = 1; i < end + repeats; ++i) {
         pair = (pair << 8 | in[i]) & 0xFFFFu;
-        std::uint64_t& word = seen[pair >> 6];
-        repeats += std::int64_t((word >> (pair & 63)) & 1u);
-        word |= std::uint64_t(1) << (pair & 63);
+        repeats += std::int64_t(seen_in[pair] == mark);
+        seen_in[pair] = mark;
         if (repeats > most_repeats) return false;
         // Text repeats a pair at nearly every position from its start, while data that
         // cannot be compressed repeats a handful in the first few hundred: give up on
