@@ -20,13 +20,12 @@ inline std::uint8_t negated_where(std::uint8_t amount, std::uint8_t all) {
 
 // The masks of sixteen bytes at once, in the processor's vector registers.
 using ByteLanes = std::uint8_t __attribute__((vector_size(16)));
-using WordLanes = std::uint16_t __attribute__((vector_size(32)));
-using SignedByteLanes = signed char __attribute__((vector_size(16)));
 
+// 171 is 3's inverse modulo 256: a byte is a multiple of 3 exactly when its product with
+// 171 (modulo 256) is at most 85. Byte products and comparisons stay in vector registers.
 inline ByteLanes divisible_by_three(ByteLanes signs) {
-    const WordLanes wide = __builtin_convertvector(signs, WordLanes);
-    const auto equal = ((wide * 171) >> 9) * 3 == wide; // -1 where divisible
-    return ByteLanes(__builtin_convertvector(equal, SignedByteLanes));
+    const ByteLanes product = signs * std::uint8_t(171);
+    return ByteLanes(product <= std::uint8_t(85));
 }
 
 // out[i] = amounts[i], negated where signs[i] % 3 != 0 (flip_divisible false) or where

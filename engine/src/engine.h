@@ -20,7 +20,7 @@ constexpr int kMaxSubBlock = 400;
 constexpr int kEncoderSlotBits = 14;
 constexpr std::uint32_t kEncoderSlots = 1u << kEncoderSlotBits;
 constexpr std::size_t kEncoderCodes = kBufferSize + 3; // data codes, then the closing three
-constexpr std::size_t kPairMarks = 1u << 16;            // one per byte pair
+constexpr std::size_t kPairMarks = 1u << 16;           // one per byte pair
 
 // Expansion statuses of lzw_expand_block; any nonzero one makes the block bad.
 enum ExpandStatus : int {
