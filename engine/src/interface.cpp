@@ -1,4 +1,5 @@
 // Buffers and the key-text test.
+#include "LockedPages.h"
 #include "engine.h"
 
 #include <new>
@@ -40,6 +41,10 @@ void release_buffers() {
 
 bool allocate_buffers() {
     EngineState& s = state();
+    // The key copy, the key schedule and the generators' runs live in the engine's state:
+    // kept out of swap from the first operation on, where the locked-memory limit allows.
+    static const bool state_locked = outside::LockPages(&s, sizeof s);
+    (void)state_locked;
     release_buffers();
     s.allocated = true;
     s.main_buffer = zeroed<std::uint8_t>(kBufferSize);

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <numeric>
 #include <random>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
 #include <vector>
 
 using namespace tumbler;
@@ -103,6 +107,41 @@ TEST(Generators, DeallocateBuffersLeavesNoKeyOrGeneratorState) {
     EXPECT_EQ(s.draws.where().pm_state, 0u);
     EXPECT_EQ(filler_rand(), 41u); // the first draw after the unseeded state 1
     EXPECT_FALSE(s.allocated);
+}
+
+namespace {
+
+// The "Locked:" kilobytes of the mapping that holds address, from /proc/self/smaps.
+long locked_kilobytes_at(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t begin = 0, end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> begin >> dash >> end && dash == '-') {
+            inside = begin <= at && at < end;
+            continue;
+        }
+        if (inside && line.rfind("Locked:", 0) == 0) return std::stol(line.substr(7));
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(Generators, TheKeyAndTheGeneratorStateLiveInLockedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer turns mlock into a call that locks nothing";
+#endif
+    static std::uint8_t probe[4096] __attribute__((aligned(4096)));
+    if (::mlock(probe, sizeof probe) != 0) GTEST_SKIP() << "this process may not lock memory";
+    ::munlock(probe, sizeof probe);
+    ASSERT_TRUE(allocate_buffers());
+    EXPECT_GT(locked_kilobytes_at(state().key), 0);
+    EXPECT_GT(locked_kilobytes_at(&state().draws), 0);
+    deallocate_buffers();
 }
 
 TEST(Md5, MatchesTheReferenceSuite) {
