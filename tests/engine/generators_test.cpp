@@ -132,8 +132,8 @@ long locked_kilobytes_at(const void* address) {
 } // namespace
 
 TEST(Generators, TheKeyAndTheGeneratorStateLiveInLockedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer turns mlock into a call that locks nothing";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers turn mlock into a call that locks nothing";
 #endif
     static std::uint8_t probe[4096] __attribute__((aligned(4096)));
     if (::mlock(probe, sizeof probe) != 0) GTEST_SKIP() << "this process may not lock memory";
