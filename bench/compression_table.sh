@@ -2,9 +2,10 @@
 # The measurements behind squeeze's compression parameters: size and time of zstd parameter sets
 # beside gzip -9, xz -6 and zstd -19 on packages as large as the largest message (99,999 bytes
 # of English text and an appended file of 2,027,520 bytes). Appended files: real English text
-# (Debian's licence and copyright texts; rendered manual pages), office-like files (a .docx-like
-# zip of deflated XML; the PDFs at hand, 0.4 MB), the benchmarks' text-like sample and random
-# bytes. squeeze's rows are cold starts as in the command-line tool; cpu is processor time.
+# (Debian's licence and copyright texts; rendered manual pages; Debian changelogs), office-like
+# files (a .docx-like zip of deflated XML; the PDFs at hand, 0.4 MB), the benchmarks' text-like
+# sample and random bytes. squeeze's rows are cold starts as in the command-line tool; cpu is
+# processor time.
 #   bench/compression_table.sh [BUILD_BIN_FOLDER]      (RUNS=9 by default)
 set -euo pipefail
 bin=$(realpath "${1:-build/release/bin}")
@@ -21,6 +22,8 @@ for page in bash gcc cpp ssh ssh_config sshd_config gpg tar find rsync make grep
     objdump readelf xz zstd gzip bzip2 perl perlfunc perlre; do
     MANWIDTH=80 man -P cat "$page" 2>/dev/null || true
 done > "$work/manuals.all"
+for log in /usr/share/doc/*/changelog.Debian.gz; do zcat "$log" 2>/dev/null || true; done > "$work/changelogs.all"
+head -c "$file_bytes" "$work/changelogs.all" > "$work/changelogs"
 head -c "$file_bytes" "$work/licenses.all" > "$work/licenses"
 head -c "$file_bytes" "$work/manuals.all" > "$work/manuals"
 # The message text: English from further on in the licence texts.
@@ -51,7 +54,7 @@ head -c "$file_bytes" "$work/pdf.all" > "$work/pdf"
 "$bin/tumbler_file" sample text "$file_bytes" "$work/textlike"
 "$bin/tumbler_file" sample random "$file_bytes" "$work/random"
 
-kinds="licenses manuals docx pdf textlike random"
+kinds="licenses manuals changelogs docx pdf textlike random"
 # squeeze's parameter sets: zstd levels, then level 10 with a smaller hash table and a deeper
 # search (the row match finder that levels 5 to 12 use here reads searchLog and hashLog only).
 configs="level=3 level=6 level=8 level=9 level=10 level=11 level=12 level=19
