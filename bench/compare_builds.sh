@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Times this build's engine beside another build of it (for instance the last release) in one
 # run, on the same files: 64 MiB of incompressible data and 64 MiB of English-like text in a
-# tmpfs folder. Prints each median, the throughput, the ratio new/reference, the peak memory,
-# and checks that both builds wrote the same ciphertext.
-#   bench/compare_builds.sh REFERENCE_BIN_FOLDER [BUILD_BIN_FOLDER]  (SIZE_MIB=64 RUNS=7)
+# tmpfs folder (FOLDER= another, for instance one on a disk, where every record is forced to
+# it). Prints each median, the throughput, the ratio new/reference, the peak memory, and checks
+# that both builds wrote the same ciphertext.
+#   bench/compare_builds.sh REFERENCE_BIN_FOLDER [BUILD_BIN_FOLDER]  (SIZE_MIB=64 RUNS=7
+#   FOLDER=/dev/shm)
 # Each folder holds tumbler_file beside its libtumbler.so.
 set -euo pipefail
 reference=$(realpath "$1")
 bin=$(realpath "${2:-build/release/bin}")
 size=$(( ${SIZE_MIB:-64} * 1024 * 1024 ))
 runs=${RUNS:-7}
-work=$(mktemp -d /dev/shm/sealpost-builds-XXXXXX)
+work=$(mktemp -d "${FOLDER:-/dev/shm}/sealpost-builds-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 "$bin/tumbler_file" sample random "$size" "$work/random"

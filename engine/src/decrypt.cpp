@@ -55,7 +55,9 @@ bool discard_partial_output(OutputFile& out) {
     return true;
 }
 
-std::int32_t abort_with(InputFile& in, OutputFile& out, std::int32_t code) {
+std::int32_t abort_with(InputFile& in, OutputFile& out, RecordWriter& writer, std::int32_t code) {
+    // A block that failed to reach the disk came before whatever stopped the loop.
+    if (writer.finish() != WriteFailure::None) code = TUMBLER_ERR_WRITE_KEPT;
     in.close();
     // Each kept-output code lies 10 below the code of the same failure with the output deleted.
     return discard_partial_output(out) ? code + (TUMBLER_ERR_READ - TUMBLER_ERR_READ_KEPT) : code;
@@ -103,16 +105,17 @@ bool unseal_block(EngineState& s) {
     return true;
 }
 
-void write_bad_block(OutputFile& out, const EngineState& s, int count) {
-    char marker[64];
-    const int start =
-        std::snprintf(marker, sizeof marker, "\n\n!!! START OF BAD BLOCK #%d !!!\n\n", count);
-    (void)out.write(marker, std::size_t(start));
-    (void)out.write(s.main_buffer.get(), s.n);
-    const int end =
-        std::snprintf(marker, sizeof marker, "\n\n!!! END OF BAD BLOCK #%d !!!\n\n", count);
-    (void)out.write(marker, std::size_t(end));
-    (void)out.sync();
+// Failures of this record are passed over.
+void write_bad_block(RecordWriter& writer, const EngineState& s, int count) {
+    char start[64], end[64];
+    const int start_length =
+        std::snprintf(start, sizeof start, "\n\n!!! START OF BAD BLOCK #%d !!!\n\n", count);
+    const int end_length =
+        std::snprintf(end, sizeof end, "\n\n!!! END OF BAD BLOCK #%d !!!\n\n", count);
+    (void)writer.put({{start, std::size_t(start_length)},
+                      {s.main_buffer.get(), s.n},
+                      {end, std::size_t(end_length)}},
+                     OnFailure::Ignore);
 }
 
 } // namespace
@@ -129,6 +132,7 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
     std::uint8_t* data = s.main_buffer.get();
     std::uint8_t* prefix = s.aux_buffer.get();
     int bad_blocks = 0;
+    RecordWriter writer(out);
 
     for (s.block_index = 0;; ++s.block_index) {
         if (in.at_end()) break;
@@ -144,7 +148,7 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
 
         const std::uint8_t b1 = g.B();
         if (in.read(prefix, (b1 & 0x7Fu) + 256u, kBufferSize) < 0)
-            return abort_with(in, out, TUMBLER_ERR_READ_KEPT);
+            return abort_with(in, out, writer, TUMBLER_ERR_READ_KEPT);
         const std::uint8_t a1 = g.A(), b2 = g.B(), a2 = g.A();
         const std::uint8_t h0 = prefix[a2 & 0x7F] ^ g.B();
         const std::uint8_t a3 = g.A();
@@ -153,27 +157,33 @@ std::int32_t decrypt_file(const char* input_path, const char* output_path) {
         const std::uint32_t stored = std::uint32_t(x & 0x7F) * 256u + std::uint8_t(h0 ^ a1);
 
         if (stored == kDummyMarker) {
+            if (writer.finish() != WriteFailure::None)
+                return abort_with(in, out, writer, TUMBLER_ERR_WRITE_KEPT);
             in.close();
             discard_partial_output(out);
             return TUMBLER_ERR_DUMMY;
         }
-        if (stored > kMaxStoredLength) return abort_with(in, out, TUMBLER_ERR_BAD_LENGTH_KEPT);
+        if (stored > kMaxStoredLength)
+            return abort_with(in, out, writer, TUMBLER_ERR_BAD_LENGTH_KEPT);
 
         // A short read is not reported: the block is decoded from what the buffer holds.
         s.n = stored;
-        if (in.read(data, s.n, kBufferSize) < 0) return abort_with(in, out, TUMBLER_ERR_READ_KEPT);
+        if (in.read(data, s.n, kBufferSize) < 0)
+            return abort_with(in, out, writer, TUMBLER_ERR_READ_KEPT);
 
         if (unseal_block(s)) {
-            if (out.write(data, s.n) != 0 || !out.sync())
-                return abort_with(in, out, TUMBLER_ERR_WRITE_KEPT);
+            if (!writer.put({{data, s.n}}))
+                return abort_with(in, out, writer, TUMBLER_ERR_WRITE_KEPT);
         } else {
             ++bad_blocks;
-            write_bad_block(out, s, bad_blocks);
+            write_bad_block(writer, s, bad_blocks);
             if (bad_blocks == kMaxBadBlocks) break;
         }
         std::memset(data, 0, s.n);
         std::memset(s.aux_buffer.get(), 0, s.n);
     }
+    if (writer.finish() != WriteFailure::None)
+        return abort_with(in, out, writer, TUMBLER_ERR_WRITE_KEPT);
     in.close();
     out.close();
     return bad_blocks == 0 ? TUMBLER_OK : TUMBLER_ERR_BAD_BLOCKS_1 + 1 - bad_blocks;

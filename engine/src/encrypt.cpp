@@ -7,7 +7,6 @@
 #include "tumbler.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace tumbler {
@@ -55,7 +54,19 @@ void seal_block_dummy(EngineState& s) {
     s.compressed = int((filler_rand() >> 2) & 1u);
 }
 
-std::int32_t fail(InputFile& in, OutputFile& out, std::int32_t code) {
+// A record that failed to reach the disk came before whatever stopped the loop: its code wins.
+std::int32_t fail(InputFile& in, OutputFile& out, RecordWriter& writer, std::int32_t code) {
+    switch (writer.finish()) {
+    case WriteFailure::None:
+        break;
+    case WriteFailure::DeviceFull:
+        code = TUMBLER_ERR_DEVICE_FULL;
+        break;
+    case WriteFailure::Write:
+    case WriteFailure::Sync:
+        code = TUMBLER_ERR_WRITE;
+        break;
+    }
     in.close();
     out.remove();
     return code;
@@ -72,6 +83,7 @@ std::int32_t encrypt_file(const char* input_path, const char* output_path) {
         return opened;
     Draws& g = s.draws;
     const DrawAhead ahead(g);
+    RecordWriter writer(out);
 
     for (s.block_index = 0;; ++s.block_index) {
         if (in.at_end()) break;
@@ -83,7 +95,7 @@ std::int32_t encrypt_file(const char* input_path, const char* output_path) {
         for (int i = 0; i < 8; ++i) requested += g.B();
 
         const long got = in.read(s.main_buffer.get(), requested, kBufferSize);
-        if (got < 0) return fail(in, out, TUMBLER_ERR_READ);
+        if (got < 0) return fail(in, out, writer, TUMBLER_ERR_READ);
         if (got == 0) break; // the input shrank after the end test
         s.n = std::uint32_t(got);
 
@@ -109,10 +121,10 @@ std::int32_t encrypt_file(const char* input_path, const char* output_path) {
         prefix[a2 & 0x7F] = h0 ^ b3;
         prefix[128 + (a3 & 0x7F)] = h1 ^ b4;
 
-        if (const int error = out.write2(prefix, prefix_length, s.main_buffer.get(), s.n))
-            return fail(in, out, error == ENOSPC ? TUMBLER_ERR_DEVICE_FULL : TUMBLER_ERR_WRITE);
-        if (!out.sync()) return fail(in, out, TUMBLER_ERR_WRITE);
+        if (!writer.put({{prefix, prefix_length}, {s.main_buffer.get(), s.n}}))
+            return fail(in, out, writer, TUMBLER_ERR_WRITE);
     }
+    if (writer.finish() != WriteFailure::None) return fail(in, out, writer, TUMBLER_ERR_WRITE);
     in.close();
     out.close();
     return TUMBLER_OK;

@@ -1,12 +1,19 @@
 #include "fileio.h"
 
 #include "PosixIo.h"
+#include "engine.h"
 #include "tumbler.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <pthread.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tumbler {
@@ -96,13 +103,17 @@ int OutputFile::write2(const void* first, std::size_t first_count, const void* s
                        std::size_t second_count) {
     iovec parts[2] = {{const_cast<void*>(first), first_count},
                       {const_cast<void*>(second), second_count}};
+    return write_parts(parts, 2);
+}
+
+int OutputFile::write_parts(iovec* parts, int count) {
     int index = 0;
-    while (index < 2) {
+    while (index < count) {
         if (parts[index].iov_len == 0) {
             ++index;
             continue;
         }
-        const ssize_t put = ::writev(fd_.get(), parts + index, 2 - index);
+        const ssize_t put = ::writev(fd_.get(), parts + index, count - index);
         if (put < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -110,8 +121,8 @@ int OutputFile::write2(const void* first, std::size_t first_count, const void* s
         if (put == 0) return EIO;
         written_ += std::uint64_t(put);
         std::size_t left = std::size_t(put);
-        while (index < 2 && left >= parts[index].iov_len) left -= parts[index++].iov_len;
-        if (index < 2) {
+        while (index < count && left >= parts[index].iov_len) left -= parts[index++].iov_len;
+        if (index < count) {
             parts[index].iov_base = static_cast<std::uint8_t*>(parts[index].iov_base) + left;
             parts[index].iov_len -= left;
         }
@@ -140,6 +151,114 @@ void OutputFile::remove() {
         info.st_ino == inode_)
         ::unlink(path_.c_str());
     regular_ = false;
+}
+
+// An expanded block with a bad-block marker on either side; an encrypted record is smaller.
+static_assert(RecordWriter::kLargestRecord >= kBufferSize + 2 * 64);
+static_assert(RecordWriter::kLargestRecord >= 383 + kMaxStoredLength + 2);
+
+RecordWriter::RecordWriter(OutputFile& out)
+    : out_(out), ring_(new (std::nothrow) std::uint8_t[kSlots * kLargestRecord]) {
+    if (!ring_) return;
+    // Signals stay with the calling thread: the new one starts with all of them blocked.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        thread_ = std::thread(&RecordWriter::run, this);
+    } catch (const std::system_error&) {
+        // Records are then written on the calling thread.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+RecordWriter::~RecordWriter() {
+    finish();
+    // The copies hold ciphertext or plaintext: nothing of them lingers in freed memory.
+    if (ring_) explicit_bzero(ring_.get(), kSlots * kLargestRecord);
+}
+
+bool RecordWriter::put(std::initializer_list<Chunk> chunks, OnFailure on_failure) {
+    iovec parts[kMostChunks];
+    int count = 0;
+    std::size_t size = 0;
+    for (const Chunk& chunk : chunks) {
+        if (count == kMostChunks) break;
+        parts[count++] = {const_cast<void*>(chunk.data), chunk.size};
+        size += chunk.size;
+    }
+    std::unique_lock lock(mutex_);
+    // A record of more pieces than a writev here takes is refused as a write failure.
+    if (chunks.size() > std::size_t(kMostChunks) && failure_ == WriteFailure::None)
+        failure_ = WriteFailure::Write;
+    if (!thread_.joinable() || size > kLargestRecord) {
+        // Written here, once the thread (if any) has written everything handed over before.
+        freed_.wait(lock, [&] { return waiting_ == 0; });
+        if (failure_ != WriteFailure::None) return false;
+        failure_ = write_record(parts, count, on_failure);
+        return failure_ == WriteFailure::None;
+    }
+    freed_.wait(lock, [&] { return waiting_ < kSlots || failure_ != WriteFailure::None; });
+    if (failure_ != WriteFailure::None) return false;
+    const std::size_t slot = next_put_;
+    lock.unlock();
+    // The writer leaves a free slot alone, so it is filled without holding the lock.
+    std::uint8_t* bytes = slot_bytes(slot);
+    for (const Chunk& chunk : chunks) {
+        if (chunk.size > 0) std::memcpy(bytes, chunk.data, chunk.size);
+        bytes += chunk.size;
+    }
+    slots_[slot] = Slot{size, on_failure};
+    lock.lock();
+    next_put_ = (slot + 1) % kSlots;
+    ++waiting_;
+    lock.unlock();
+    filled_.notify_one();
+    return true;
+}
+
+WriteFailure RecordWriter::finish() {
+    if (thread_.joinable()) {
+        {
+            const std::lock_guard lock(mutex_);
+            finishing_ = true;
+        }
+        filled_.notify_one();
+        thread_.join();
+    }
+    return failure_;
+}
+
+WriteFailure RecordWriter::write_record(iovec* parts, int count, OnFailure on_failure) {
+    const int error = out_.write_parts(parts, count);
+    if (on_failure == OnFailure::Ignore) {
+        (void)out_.sync();
+        return WriteFailure::None;
+    }
+    if (error != 0) return error == ENOSPC ? WriteFailure::DeviceFull : WriteFailure::Write;
+    return out_.sync() ? WriteFailure::None : WriteFailure::Sync;
+}
+
+void RecordWriter::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        filled_.wait(lock, [&] { return waiting_ > 0 || finishing_; });
+        if (waiting_ == 0) return;
+        const std::size_t slot = next_write_;
+        const Slot record = slots_[slot];
+        // After a failure the records still waiting are dropped, as the caller would have
+        // stopped before making them.
+        const bool write = failure_ == WriteFailure::None;
+        lock.unlock();
+        iovec part{slot_bytes(slot), record.size};
+        const WriteFailure failed =
+            write ? write_record(&part, 1, record.on_failure) : WriteFailure::None;
+        lock.lock();
+        if (failed != WriteFailure::None) failure_ = failed;
+        next_write_ = (slot + 1) % kSlots;
+        --waiting_;
+        freed_.notify_one();
+    }
 }
 
 std::int32_t open_files(InputFile& in, const char* input_path, OutputFile& out,

@@ -18,12 +18,16 @@
 
 namespace {
 
-// Level 10: the lowest level that is at least as good as gzip -9 on every largest message
-// package that bench/compare_squeeze.sh tries (text with a text-like, a random or a half
-// machine-code file: 0.93 to 1.00 of gzip's size) while staying under 100 ms here (25 to
-// 75 ms). Level 9 falls 0.4 % behind gzip on the text-like package; from level 11 on the
-// time passes 100 ms.
+// Level 10 with a deeper search (searchLog 6, as level 11) over a smaller hash table (hashLog
+// 20 where level 10 takes 22): on the largest message package with real English text (Debian's
+// licence texts, manual pages, changelogs) 0.2 to 0.7 % smaller than plain level 10 and 5 to 30 %
+// less processor time; the same size on office-like files (a .docx, PDFs) and random bytes, and
+// there 20 to 60 % less time (bench/compression_table.sh). On the benchmarks' word-list text it
+// is 1.8 % smaller and takes some 12 % more. gzip -9 makes 1.1 to 3.3 times as much of the
+// English text. Only the encoder's search changes: the frames are as before.
 constexpr int kLevel = 10;
+constexpr int kSearchLog = 6;
+constexpr int kHashLog = 20;
 // Frames whose window exceeds 128 MiB are refused when expanding.
 constexpr int kWindowLogMax = 27;
 constexpr std::uint32_t kFrameMagic = 0xFD2FB528u;
@@ -197,6 +201,8 @@ int32_t Compress(ZSTD_CCtx* cctx, const char* source, const char* destination) {
     // also makes a source that changes while it is read fail instead of passing unnoticed.
     ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
     if (ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kLevel)) ||
+        ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_searchLog, kSearchLog)) ||
+        ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_hashLog, kHashLog)) ||
         ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1)) ||
         ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 1)) ||
         ZSTD_isError(

@@ -1,5 +1,6 @@
 #include "fault_injection.h"
 
+#include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
 #include <sys/uio.h>
@@ -8,13 +9,16 @@
 namespace fault {
 namespace {
 
+// The engine writes on a thread of its own while it reads on the caller's: the plan is shared.
+// Writes and syncs are recorded by the one thread that writes, and read once it has ended.
 struct Plan {
-    bool armed = false;
-    Call call = Call::Read;
-    int error = 0;
-    int remaining = 0; // calls to let through before the failing one
-    bool recording = false;
+    std::atomic<bool> armed = false;
+    std::atomic<Call> call = Call::Read;
+    std::atomic<int> error = 0;
+    std::atomic<int> remaining = 0; // calls to let through before the failing one
+    std::atomic<bool> recording = false;
     std::vector<std::size_t> writes;
+    std::atomic<int> syncs = 0;
 };
 
 Plan& plan() {
@@ -26,7 +30,7 @@ Plan& plan() {
 bool should_fail(Call call) {
     Plan& p = plan();
     if (!p.armed || p.call != call) return false;
-    if (p.remaining-- > 0) return false;
+    if (p.remaining.fetch_sub(1) > 0) return false;
     p.armed = false;
     errno = p.error;
     return true;
@@ -52,11 +56,18 @@ void disarm() {
 
 void record_writes(bool on) {
     plan().recording = on;
-    if (on) plan().writes.clear();
+    if (on) {
+        plan().writes.clear();
+        plan().syncs = 0;
+    }
 }
 
 const std::vector<std::size_t>& recorded_writes() {
     return plan().writes;
+}
+
+int recorded_syncs() {
+    return plan().syncs;
 }
 
 } // namespace fault
@@ -82,6 +93,8 @@ INTERPOSED ssize_t writev(int fd, const struct iovec* parts, int count) {
 
 INTERPOSED int fdatasync(int fd) {
     if (fault::should_fail(fault::Call::Fdatasync)) return -1;
-    return fault::next<int(int)>("fdatasync")(fd);
+    const int result = fault::next<int(int)>("fdatasync")(fd);
+    if (fault::plan().recording && result == 0) ++fault::plan().syncs;
+    return result;
 }
 }

@@ -14,9 +14,11 @@ enum class Call { Read, Writev, Fdatasync };
 void arm(Call call, int error, int skip = 0);
 void disarm();
 
-// While recording, the total size of every writev call is kept in order.
+// While recording, the total size of every writev call is kept in order, and successful
+// fdatasync calls are counted.
 void record_writes(bool on);
 const std::vector<std::size_t>& recorded_writes();
+int recorded_syncs();
 
 // Arms for the lifetime of a scope.
 struct Armed {

@@ -4,11 +4,17 @@
 #include "fault_injection.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace support;
 
@@ -31,6 +37,57 @@ class Interface : public ::testing::Test {
 };
 
 enum class Left { Untouched, Absent, Kept };
+
+// What a run in a small file system leaves: the result and the output file it finds there.
+struct Outcome {
+    int result;
+    bool output_exists;
+    bool output_is_prefix; // of the expected bytes
+    std::size_t output_size;
+};
+
+bool write_text(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+// Runs work in a child process that sees a tmpfs of 64 KiB at folder, mounted in a mount
+// namespace of its own (of a user namespace of its own when not root), so the mount goes away
+// with the child. nullopt when no such file system can be had here.
+std::optional<Outcome> in_small_file_system(const std::string& folder,
+                                            const std::function<Outcome()>& work) {
+    int ends[2];
+    if (::pipe(ends) != 0) return std::nullopt;
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+                !write_text("/proc/self/setgroups", "deny") ||
+                !write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                !write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+                ::_exit(1);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(1);
+        const Outcome outcome = work();
+        const bool sent = ::write(ends[1], &outcome, sizeof outcome) == ssize_t(sizeof outcome);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(ends[1]);
+    Outcome outcome{};
+    const bool received = child > 0 && ::read(ends[0], &outcome, sizeof outcome) == sizeof outcome;
+    ::close(ends[0]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return outcome;
+}
 
 } // namespace
 
@@ -323,4 +380,56 @@ TEST_F(Interface, FailuresNeverRemoveAnOutputThatIsNotARegularFile) {
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     // Writing to a device works, with nothing to force to a disk.
     EXPECT_EQ(engine.encrypt(path("plain"), device, key), 0);
+}
+
+TEST_F(Interface, AFullDeviceEndsTheRunWithTheResultAndFilesOfAWriteFailure) {
+    // Real write failures, met by the engine's writer thread: a tmpfs of 64 KiB that fills up
+    // part-way through the output, and the device that is always full.
+    enum class Operation { Encrypt, Decrypt };
+    struct Case {
+        const char* what;
+        Operation operation;
+        bool text; // decrypted text is kept when partial, random-looking data is not
+        int expected;
+        Left left;
+    };
+    const Case cases[] = {
+        {"encrypt", Operation::Encrypt, false, -9, Left::Absent},
+        {"decrypt text", Operation::Decrypt, true, -17, Left::Kept},
+        {"decrypt random bytes", Operation::Decrypt, false, -7, Left::Absent},
+    };
+    const std::string small = path("small");
+    std::filesystem::create_directory(small);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes plain = c.text ? text_bytes(400000, 10) : random_bytes(200000, 10);
+        encrypt(plain);
+        const std::optional<Outcome> outcome = in_small_file_system(small, [&] {
+            const std::string out = small + "/out";
+            const int result = c.operation == Operation::Encrypt
+                                   ? engine.encrypt(path("plain"), out, key)
+                                   : engine.decrypt(path("cipher"), out, key);
+            const Bytes left = exists(out) ? read_file(out) : Bytes{};
+            return Outcome{result, exists(out),
+                           left.size() <= plain.size() &&
+                               std::equal(left.begin(), left.end(), plain.begin()),
+                           left.size()};
+        });
+        if (!outcome) GTEST_SKIP() << "cannot mount a small file system here";
+        EXPECT_EQ(outcome->result, c.expected);
+        EXPECT_EQ(outcome->output_exists, c.left == Left::Kept);
+        if (c.left == Left::Kept) {
+            EXPECT_TRUE(outcome->output_is_prefix);
+            EXPECT_GT(outcome->output_size, 0u);
+            EXPECT_LT(outcome->output_size, plain.size());
+        }
+    }
+
+    // /dev/full fails every write as a full device; it is not a file the engine may remove.
+    const std::string full = path("full");
+    std::filesystem::create_symlink("/dev/full", full);
+    EXPECT_EQ(engine.encrypt(path("plain"), full, key), -9);
+    struct stat info;
+    ASSERT_EQ(stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
 }

@@ -149,6 +149,61 @@ TEST_F(SqueezeFiles, AFileWithoutTheSaltStillExpands) {
     EXPECT_EQ(ReadFile(path("unpacked")), content);
 }
 
+// A file the library made with its earlier parameters (zstd level 10 behind an 18-byte salt):
+// the frame format has not changed, so it expands to the same bytes.
+TEST_F(SqueezeFiles, AFileMadeWithTheEarlierParametersStillExpands) {
+    static const unsigned char kEarlier[] = {
+        0x5e, 0x2a, 0x4d, 0x18, 0x12, 0x00, 0x00, 0x00, 0x5a, 0xa6, 0xc1, 0xe4, 0xe4, 0x03, 0xc0,
+        0x55, 0x9e, 0x65, 0x19, 0xf5, 0x2e, 0x18, 0x9c, 0x75, 0x3c, 0x3a, 0x28, 0xb5, 0x2f, 0xfd,
+        0x64, 0x6d, 0x01, 0xcd, 0x04, 0x00, 0x62, 0x8b, 0x20, 0x1c, 0x70, 0x49, 0xda, 0x06, 0xc0,
+        0xa0, 0xdd, 0xf4, 0x7b, 0x2d, 0x82, 0x90, 0x66, 0xd9, 0xc4, 0x73, 0xa0, 0x4f, 0x04, 0xb2,
+        0x85, 0x6b, 0xa1, 0x0f, 0x40, 0x2f, 0xe0, 0x17, 0x87, 0x42, 0x1c, 0x30, 0x02, 0x11, 0xad,
+        0x72, 0x84, 0x6b, 0x29, 0xa3, 0xf3, 0xbe, 0x90, 0x54, 0xdc, 0x30, 0x8d, 0x18, 0xf2, 0x9c,
+        0x34, 0xbc, 0x9a, 0x89, 0xab, 0xd7, 0x28, 0x25, 0x02, 0x78, 0x47, 0x4f, 0x60, 0x3c, 0x17,
+        0xbc, 0xfd, 0x0f, 0x23, 0x80, 0x86, 0x22, 0xe8, 0x29, 0xc1, 0xd7, 0x34, 0x5e, 0x58, 0x5f,
+        0x1c, 0x09, 0xbd, 0xf8, 0x23, 0x71, 0x46, 0xc1, 0x6e, 0xcc, 0x47, 0xf5, 0x73, 0xe0, 0x00,
+        0x72, 0x63, 0xb5, 0x5b, 0xbe, 0x96, 0x6f, 0x97, 0x0b, 0x78, 0x36, 0xa6, 0x65, 0x40, 0xb0,
+        0xbc, 0x56, 0xba, 0x98, 0x66, 0x72, 0x2c, 0x87, 0x7c, 0xb3, 0x46, 0x3c, 0x95, 0xfa, 0x39,
+        0x69, 0xd6, 0x7a, 0x41, 0x06, 0x00, 0x9b, 0x52, 0x53, 0x85, 0x0f, 0x4b, 0x15, 0x94, 0x0c,
+        0xd9, 0x7a, 0x37, 0x90, 0x30, 0xfa, 0x7b, 0x4d, 0x32, 0x05, 0x3b, 0xb5, 0xb2,
+    };
+    const QByteArray line =
+        "Dear colleague, the signed contract and the March invoice are attached. "
+        "Please check the shipment number before Tuesday's meeting in Berlin; "
+        "the draft report follows once the budget is agreed. Regards, Anna\n";
+    WriteFile(path("earlier"),
+              QByteArray(reinterpret_cast<const char*>(kEarlier), sizeof kEarlier));
+    ASSERT_EQ(squeeze_.dcf(path("earlier"), path("unpacked")), 0);
+    EXPECT_EQ(ReadFile(path("unpacked")), line + line + line);
+}
+
+// Whatever the encoder's search, a salted frame with content size and checksum expands: files
+// of any level, as earlier versions or other parameter choices make them.
+TEST_F(SqueezeFiles, SaltedFramesOfEveryLevelExpand) {
+    const QByteArray content = MixedContent(1 << 20);
+    const QByteArray salt = compress(content).left(8 + 16);
+    for (const int level : {1, 3, 10, 19}) {
+        SCOPED_TRACE(level);
+        ZSTD_CCtx* cctx = ZSTD_createCCtx();
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level);
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 1);
+        QByteArray frame(static_cast<qsizetype>(ZSTD_compressBound(content.size())), '\0');
+        const std::size_t size =
+            ZSTD_compress2(cctx, frame.data(), frame.size(), content.constData(), content.size());
+        ZSTD_freeCCtx(cctx);
+        ASSERT_FALSE(ZSTD_isError(size));
+        frame.truncate(static_cast<qsizetype>(size));
+        // The salt frame's header names 16 bytes of salt whatever the length cf chose.
+        QByteArray salted = salt;
+        salted[4] = 16;
+        salted[5] = salted[6] = salted[7] = 0;
+        WriteFile(path("other"), salted + frame);
+        ASSERT_EQ(squeeze_.dcf(path("other"), path("unpacked")), 0);
+        EXPECT_EQ(ReadFile(path("unpacked")), content);
+    }
+}
+
 // The caller's limit: a file that would expand beyond it is refused before anything is written.
 TEST_F(SqueezeFiles, AnExpansionBeyondTheCallersLimitIsRefused) {
     const QByteArray content(100000, 'z'); // a few hundred bytes that claim 100,000

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# End to end, two builds of sealpost-cli in one run: the largest message (99,999 bytes of text
+# and an appended file of 2,027,520 bytes: rendered manual pages, the benchmarks' word-list
+# text, or random bytes) encrypted and decrypted in a tmpfs folder and in a folder on the
+# machine's disk. The tool's temporary folders lie in a tmpfs, as on a desktop session, unless
+# TEMP_ON_DISK=1 puts them beside the files, so that the disk case pays for every forced write.
+# Prints the medians, the ratio new/reference and the sizes of the files each build makes.
+#   bench/compare_cli_builds.sh REFERENCE_BIN_FOLDER [BUILD_BIN_FOLDER]
+#       ROUNDS=5 of RUNS=3 for each build, DISK_FOLDER=/var/tmp (any folder on a real disk), TEMP_ON_DISK=0
+set -euo pipefail
+reference=$(realpath "$1")
+bin=$(realpath "${2:-build/release/bin}")
+runs=${RUNS:-3}
+rounds=${ROUNDS:-5}
+disk=${DISK_FOLDER:-/var/tmp}
+shm=$(mktemp -d /dev/shm/sealpost-e2e-XXXXXX)
+hdd=$(mktemp -d "$disk/sealpost-e2e-XXXXXX")
+trap 'rm -rf "$shm" "$hdd"' EXIT
+echo "disk folder: $hdd on $(df -T "$hdd" | awk 'NR == 2 { print $2 " " $1 }')"
+
+# The message: text, and the three appended files.
+"$bin/tumbler_file" sample text 99999 "$shm/text.txt"
+"$bin/tumbler_file" sample text 2027520 "$shm/textlike.dat"
+"$bin/tumbler_file" sample random 2027520 "$shm/random.dat"
+for page in bash gcc ssh ssh_config gpg tar find rsync make grep sed gawk less systemd.exec \
+    systemd.unit apt dpkg git curl openssl; do
+    MANWIDTH=80 man -P cat "$page" 2>/dev/null || true
+done > "$shm/manuals.all"
+head -c 2027520 "$shm/manuals.all" > "$shm/english.dat"
+kinds="english textlike random"
+
+export SEALPOST_KEY="correct horse battery staple, and some more"
+results="$shm/results"
+mkdir "$results"
+for where in shm disk; do
+    place=$([ "$where" = shm ] && echo "$shm" || echo "$hdd")
+    runtime=$([ "${TEMP_ON_DISK:-0}" = 1 ] && echo "$place/runtime" || echo "$shm/runtime")
+    mkdir -p "$runtime"
+    chmod 700 "$runtime"
+    for kind in $kinds; do
+        [ "$where" = shm ] || cp "$shm/text.txt" "$shm/$kind.dat" "$place/"
+        for build in reference new; do
+            b=$([ "$build" = reference ] && echo "$reference" || echo "$bin")
+            # One encryption first: the file the decryption runs read, and its size.
+            XDG_RUNTIME_DIR="$runtime" "$b/sealpost-cli" encrypt -o "$place/$kind.$build.zip" \
+                --text-file "$place/text.txt" --append "$place/$kind.dat" >/dev/null 2>&1
+            echo "$kind $build $(stat -c %s "$place/$kind.$build.zip")" >> "$results/sizes-$where"
+        done
+        run() { echo "XDG_RUNTIME_DIR=$runtime $1/sealpost-cli $2"; }
+        # Rounds that alternate the builds, so that a load from elsewhere that comes and goes
+        # falls on both alike; the medians are taken over all rounds.
+        for round in $(seq "$rounds"); do
+            for build in reference new; do
+                b=$([ "$build" = reference ] && echo "$reference" || echo "$bin")
+                hyperfine --style none --warmup 1 --runs "$runs" \
+                    --export-json "$results/$where-$kind-encrypt-$build-$round.json" \
+                    -n "$build" "$(run "$b" "encrypt -o $place/$kind.$build.out.zip --text-file $place/text.txt --append $place/$kind.dat")" \
+                    >/dev/null
+                hyperfine --style none --warmup 1 --runs "$runs" \
+                    --export-json "$results/$where-$kind-decrypt-$build-$round.json" \
+                    --prepare "rm -rf $place/out && mkdir $place/out" \
+                    -n "$build" "$(run "$b" "decrypt $place/$kind.$build.zip --folder $place/out") > /dev/null" \
+                    >/dev/null
+            done
+        done
+        # The last decryption gave the appended file back.
+        cmp -s "$place/$kind.dat" "$place/out/$kind.dat" || { echo "$kind: decrypted file differs"; exit 1; }
+    done
+    rm -rf "$place/out"
+done
+
+python3 - "$results" "$kinds" <<'PY'
+import glob, json, statistics, sys
+results, kinds = sys.argv[1], sys.argv[2].split()
+
+def median_ms(where, kind, op, build):
+    times = []
+    for name in glob.glob(f"{results}/{where}-{kind}-{op}-{build}-*.json"):
+        times += json.load(open(name))["results"][0]["times"]
+    return 1000 * statistics.median(times)
+
+print(f"| {'case':24} | {'reference ms':>12} | {'new ms':>7} | {'new/reference':>13} |")
+print(f"|{'-' * 26}|{'-' * 14}|{'-' * 9}|{'-' * 15}|")
+for where in ("shm", "disk"):
+    for kind in kinds:
+        for op in ("encrypt", "decrypt"):
+            m = {build: median_ms(where, kind, op, build) for build in ("reference", "new")}
+            print(f"| {where + ' ' + kind + ' ' + op:24} | {m['reference']:12.1f} | {m['new']:7.1f} | {m['new'] / m['reference']:13.2f} |")
+print()
+print("output file bytes (tmpfs runs; each includes a random salt and filler of varying length)")
+sizes = {}
+for line in open(f"{results}/sizes-shm"):
+    kind, build, size = line.split()
+    sizes.setdefault(kind, {})[build] = int(size)
+for kind in kinds:
+    s = sizes[kind]
+    print(f"  {kind:9} reference {s['reference']:9}  new {s['new']:9}  new/reference {s['new'] / s['reference']:.4f}")
+PY
