@@ -39,12 +39,15 @@ off_t OverwriteLength(off_t size, std::int32_t align, std::int32_t cluster) {
     return size + slack;
 }
 
+// One chunk of random bytes, written over the whole length: what counts is that the old
+// content is gone, and fresh bytes for every chunk took longer than the writing itself.
 bool WriteRandom(int fd, off_t length) {
-    std::vector<unsigned char> chunk(kChunk);
+    const auto size = static_cast<std::size_t>(std::min<off_t>(length, kChunk));
+    std::vector<unsigned char> chunk(size);
+    if (!FillRandom(chunk.data(), size)) return false;
     for (off_t offset = 0; offset < length;) {
         const auto n = static_cast<std::size_t>(std::min<off_t>(length - offset, kChunk));
-        if (!FillRandom(chunk.data(), n) || outside::WriteAllAt(fd, chunk.data(), n, offset) != 0)
-            return false;
+        if (outside::WriteAllAt(fd, chunk.data(), n, offset) != 0) return false;
         offset += static_cast<off_t>(n);
     }
     return true;
