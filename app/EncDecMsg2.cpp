@@ -404,7 +404,10 @@ bool EncDecMsg2::Run::CompressPackage() {
         Say(Text(Entry::kNoTempName));
         return false;
     }
-    if (const IoResult written = WriteStringsToFile(package_, packageFile_.path()); !written) {
+    const IoResult written = WriteStringsToFile(package_, packageFile_.path());
+    // The compressor reads the file: the package in memory would only double the peak.
+    WipeBytes(package_);
+    if (!written) {
         SayFileProblem(Entry::kCannotWriteTemp, packageFile_.path(), written.text());
         return false;
     }
@@ -554,19 +557,21 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
         failed_ = Outcome::Input;
         return false;
     }
-    const OutputFileSplit split = SplitOutputFile(received);
-    if (!split.readable || received.size() > kLargestOutputFileBytes) {
+    const qsizetype start = CiphertextStart(received);
+    if (start < 0 || received.size() > kLargestOutputFileBytes) {
         Say(Text(Entry::kNotAMessage));
         failed_ = Outcome::Input;
         return false;
     }
     receivedBytes_ = received.size();
-    if (const IoResult written = WriteStringsToFile(split.ciphertext, cipherFile_.path());
-        !written) {
+    // Written from the received bytes in place: no second copy of a message of megabytes.
+    const QByteArray ciphertext =
+        QByteArray::fromRawData(received.constData() + start, received.size() - start);
+    if (const IoResult written = WriteStringsToFile(ciphertext, cipherFile_.path()); !written) {
         const QString path = cipherFile_.path();
         cipherFile_.Remove();
         SayFileProblem(Entry::kCannotWriteFile, path, written.text());
-        if (split.ciphertext.isEmpty()) failed_ = Outcome::Input;
+        if (ciphertext.isEmpty()) failed_ = Outcome::Input;
         return false;
     }
     return true;
@@ -638,16 +643,16 @@ bool EncDecMsg2::Run::Expand() {
 }
 
 bool EncDecMsg2::Run::Verify() {
-    message_ = ReadPackage(s_.digest, package_);
-    if (message_.status == PackageStatus::DigestMismatch) {
-        if (!Ask(Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
-                     QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
-                 Question::UnpackChangedMessage, MsgIcon::Exclamation)) {
-            failed_ = Outcome::DigestMismatch;
-            return false;
-        }
-        message_ = ParsePackageBody(package_);
+    if (CheckPackageDigest(s_.digest, package_) == PackageStatus::DigestMismatch &&
+        !Ask(Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
+                 QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
+             Question::UnpackChangedMessage, MsgIcon::Exclamation)) {
+        failed_ = Outcome::DigestMismatch;
+        return false;
     }
+    // The appended file's content keeps the package's storage: the plaintext is held once.
+    message_ = ParsePackageBodyInPlace(package_);
+    WipeBytes(package_);
     if (message_.status == PackageStatus::Unreadable) {
         Say(Text(Entry::kNotAMessage));
         failed_ = Outcome::Input;
