@@ -23,9 +23,8 @@ constexpr qint64 kFirstRoom = 64 * 1024;
 } // namespace
 
 IoResult ReadAtMost(int fd, qint64 limit, QByteArray& data) {
-    // The room grows with what arrives instead of claiming the limit up front: freeing a block
-    // of many megabytes would raise the C library's threshold for giving memory back, and
-    // every later large buffer of the process would stay in memory once freed.
+    // The room grows with what arrives instead of claiming the limit up front: a short text
+    // does not take 16 MB, and what a run really uses stays visible to memory tools.
     const qint64 most = std::max<qint64>(limit, 0);
     QByteArray buffer;
     qint64 filled = 0;
