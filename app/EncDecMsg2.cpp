@@ -13,6 +13,7 @@
 #include "TextEntries.h"
 #include "UserDialogs.h"
 #include "folder.h"
+#include "md5.h"
 #include "outside/DigestLib.h"
 #include "outside/Squeeze.h"
 #include "outside/Tumbler.h"
@@ -195,8 +196,8 @@ class EncDecMsg2::Run {
         : s_(services), progress_(progress), title_(Text(titleEntry)) {}
     // The plaintext this run held in memory is wiped before the memory is given back.
     ~Run() {
-        for (QByteArray* bytes : {&textBytes_, &name_, &payload_, &package_, &message_.text,
-                                  &message_.name, &message_.content})
+        for (QByteArray* bytes : {&textBytes_, &name_, &payload_, &package_, &packageDigest_,
+                                  &message_.text, &message_.name, &message_.content})
             WipeBytes(*bytes);
     }
     Run(const Run&) = delete;
@@ -232,6 +233,8 @@ class EncDecMsg2::Run {
     // Encryption
     bool PrepareText(const QString& typed);
     bool ReadFileToAppend(const QString& path);
+    // The package's header (counts, text, name) in package_.
+    bool StartPackage();
     bool BuildPackage();
     bool CompressPackage();
     bool Seal(const QString& key, StagedFile& output);
@@ -264,6 +267,7 @@ class EncDecMsg2::Run {
     QByteArray name_;
     QByteArray payload_;
     QByteArray package_;
+    QByteArray packageDigest_;
 
     DecryptionResult decrypted_;
     qint64 receivedBytes_ = 0;
@@ -353,11 +357,6 @@ bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
         payload_ = s_.random.RandomString(kFillerShortest, kFillerLongest, 1, 254);
         return true;
     }
-    if (const IoResult read = ReadFileToString(path, payload_); !read) {
-        Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
-        failed_ = Outcome::Input;
-        return false;
-    }
     // A bare relative name has no folder part: take the name from the absolute path, or the
     // file would travel without a name and never reach the receiver.
     name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), NameCase::AsWritten));
@@ -366,35 +365,48 @@ bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
         failed_ = Outcome::Input;
         return false;
     }
+    // The file is read straight behind the package's header: the largest file is never held
+    // twice.
+    if (!StartPackage()) return false;
+    if (const IoResult read = AppendFileToString(path, package_); !read) {
+        Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
+        failed_ = Outcome::Input;
+        return false;
+    }
     return true;
 }
 
-bool EncDecMsg2::Run::BuildPackage() {
-    s_.tempFolder.MakeMsgTempFolder();
+bool EncDecMsg2::Run::StartPackage() {
     if (PackageHeader(textBytes_, name_, package_) != PackageBuild::Ok) {
         Say(Text(Entry::kTextTooLong));
         failed_ = Outcome::Input;
         return false;
     }
-    // Room for the whole package at once: growing it would leave copies of the plaintext in
-    // freed memory.
-    const qsizetype header = package_.size();
-    QByteArray whole;
-    whole.reserve(header + payload_.size() + 32);
-    whole.append(package_);
-    WipeBytes(package_);
-    package_.swap(whole);
+    return true;
+}
+
+bool EncDecMsg2::Run::BuildPackage() {
+    s_.tempFolder.MakeMsgTempFolder();
     // The plaintext panel shows what the user sends: never the filler that stands in for a
     // missing file, nor the digest.
     if (encrypted_.fileAppended) {
-        package_ += payload_;
         s_.report.FillPlaintextPanel(package_);
     } else {
+        if (!StartPackage()) return false;
+        // Room for the whole package at once: growing it would leave copies of the plaintext in
+        // freed memory.
+        QByteArray whole;
+        whole.reserve(package_.size() + payload_.size());
+        whole.append(package_);
+        WipeBytes(package_);
+        package_.swap(whole);
         s_.report.FillPlaintextPanel(package_);
         package_ += payload_;
+        WipeBytes(payload_);
     }
-    WipeBytes(payload_);
-    AppendDigest(s_.digest, package_);
+    // The digest follows the package into the compressor's file; appended here, it would copy
+    // the whole package, which the report shares.
+    packageDigest_ = TextMD5Hex(s_.digest, package_).toLatin1();
     return true;
 }
 
@@ -404,7 +416,10 @@ bool EncDecMsg2::Run::CompressPackage() {
         Say(Text(Entry::kNoTempName));
         return false;
     }
-    if (const IoResult written = WriteStringsToFile(package_, packageFile_.path()); !written) {
+    const IoResult written = WriteStringsToFile(package_, packageFile_.path(), packageDigest_);
+    // The compressor reads the file: the package in memory would only double the peak.
+    WipeBytes(package_);
+    if (!written) {
         SayFileProblem(Entry::kCannotWriteTemp, packageFile_.path(), written.text());
         return false;
     }
@@ -554,19 +569,21 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
         failed_ = Outcome::Input;
         return false;
     }
-    const OutputFileSplit split = SplitOutputFile(received);
-    if (!split.readable || received.size() > kLargestOutputFileBytes) {
+    const qsizetype start = CiphertextStart(received);
+    if (start < 0 || received.size() > kLargestOutputFileBytes) {
         Say(Text(Entry::kNotAMessage));
         failed_ = Outcome::Input;
         return false;
     }
     receivedBytes_ = received.size();
-    if (const IoResult written = WriteStringsToFile(split.ciphertext, cipherFile_.path());
-        !written) {
+    // Written from the received bytes in place: no second copy of a message of megabytes.
+    const QByteArray ciphertext =
+        QByteArray::fromRawData(received.constData() + start, received.size() - start);
+    if (const IoResult written = WriteStringsToFile(ciphertext, cipherFile_.path()); !written) {
         const QString path = cipherFile_.path();
         cipherFile_.Remove();
         SayFileProblem(Entry::kCannotWriteFile, path, written.text());
-        if (split.ciphertext.isEmpty()) failed_ = Outcome::Input;
+        if (ciphertext.isEmpty()) failed_ = Outcome::Input;
         return false;
     }
     return true;
@@ -638,16 +655,16 @@ bool EncDecMsg2::Run::Expand() {
 }
 
 bool EncDecMsg2::Run::Verify() {
-    message_ = ReadPackage(s_.digest, package_);
-    if (message_.status == PackageStatus::DigestMismatch) {
-        if (!Ask(Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
-                     QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
-                 Question::UnpackChangedMessage, MsgIcon::Exclamation)) {
-            failed_ = Outcome::DigestMismatch;
-            return false;
-        }
-        message_ = ParsePackageBody(package_);
+    if (CheckPackageDigest(s_.digest, package_) == PackageStatus::DigestMismatch &&
+        !Ask(Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
+                 QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
+             Question::UnpackChangedMessage, MsgIcon::Exclamation)) {
+        failed_ = Outcome::DigestMismatch;
+        return false;
     }
+    // The appended file's content keeps the package's storage: the plaintext is held once.
+    message_ = ParsePackageBodyInPlace(package_);
+    WipeBytes(package_);
     if (message_.status == PackageStatus::Unreadable) {
         Say(Text(Entry::kNotAMessage));
         failed_ = Outcome::Input;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <string.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +145,33 @@ IoResult ReadFileToString(const QString& path, QByteArray& data, qint64 limit) {
     // The file may have shrunk since fstat: keep what was really there.
     buffer.truncate(got);
     data = std::move(buffer);
+    return {};
+}
+
+IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra) {
+    struct stat info {};
+    outside::UniqueFd file = OpenRegularFile(path, &info);
+    if (!file) return IoResult::FromErrno(errno);
+    const qsizetype start = data.size();
+    const qint64 length = info.st_size;
+    const qint64 room = start + length + std::max<qint64>(extra, 0);
+    // Fresh storage of the whole size: growing in place could move the bytes and free the old
+    // block unwiped.
+    QByteArray grown;
+    grown.reserve(room);
+    grown.append(data.constData(), start);
+    if (data.isDetached()) ::explicit_bzero(data.data(), std::size_t(start));
+    data.swap(grown);
+    data.resize(start + length);
+    const qint64 got = outside::ReadFull(file.get(), data.data() + start, std::size_t(length));
+    if (got < 0) {
+        const int error = errno;
+        ::explicit_bzero(data.data() + start, std::size_t(length));
+        data.truncate(start);
+        return IoResult::FromErrno(error);
+    }
+    // The file may have shrunk since fstat: keep what was really there.
+    data.truncate(start + got);
     return {};
 }
 

@@ -21,6 +21,10 @@ outside::UniqueFd OpenRegularFile(const QString& path, struct stat* info = nullp
 // Reads the regular file into data: all of it when limit is below 1, else at most limit bytes.
 // On failure data stays as it was.
 IoResult ReadFileToString(const QString& path, QByteArray& data, qint64 limit = 0);
+// Appends the whole regular file to data. Room for the file and extra bytes more is taken at
+// once, so that data, which may hold a secret, grows in one step and leaves no copy of itself
+// behind in freed memory (outgrown storage is wiped). On failure data keeps what it held.
+IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra = 0);
 
 // Creates (readable by the owner only) or truncates the file and writes first, then second.
 // Fails with "Nothing to write." (file untouched) when first is empty.

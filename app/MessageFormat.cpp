@@ -4,7 +4,9 @@
 #include "md5.h"
 
 #include <QString>
+#include <cstring>
 #include <optional>
+#include <string.h>
 
 namespace {
 
@@ -70,36 +72,83 @@ PackageBuild BuildPackage(DigestLib& digest, const QByteArray& text, const QByte
     return PackageBuild::Ok;
 }
 
-MessagePackage ReadPackage(DigestLib& digest, const QByteArray& package) {
-    if (package.size() < kMinimumPackage) return {};
+PackageStatus CheckPackageDigest(DigestLib& digest, const QByteArray& package) {
+    if (package.size() < kMinimumPackage) return PackageStatus::Unreadable;
     const qsizetype bodyLength = package.size() - kPackageDigestChars;
     // The digest is taken over the package in place: no second copy of the plaintext.
     const QByteArray body = QByteArray::fromRawData(package.constData(), bodyLength);
     const QByteArray expected = TextMD5Hex(digest, body).toLatin1();
-    if (package.mid(bodyLength) != expected) {
-        MessagePackage mismatch;
-        mismatch.status = PackageStatus::DigestMismatch;
-        return mismatch;
-    }
-    return ParsePackageBody(package);
+    return package.mid(bodyLength) == expected ? PackageStatus::Ok : PackageStatus::DigestMismatch;
 }
+
+MessagePackage ReadPackage(DigestLib& digest, const QByteArray& package) {
+    MessagePackage checked;
+    checked.status = CheckPackageDigest(digest, package);
+    return checked.status == PackageStatus::Ok ? ParsePackageBody(package) : checked;
+}
+
+namespace {
+
+// Where the parts of a package lie.
+struct PackageLayout {
+    qsizetype textLength = 0;
+    qsizetype nameStart = 0;
+    qsizetype nameLength = 0;
+    qsizetype contentStart = 0;
+    qsizetype contentLength = 0;
+};
+
+std::optional<PackageLayout> LayoutOf(const QByteArray& package) {
+    if (package.size() < kMinimumPackage) return std::nullopt;
+    // Read in place: only the parts are copied, never the whole package once more.
+    const QByteArray body =
+        QByteArray::fromRawData(package.constData(), package.size() - kPackageDigestChars);
+    const std::optional<qsizetype> textLength = ReadCount(body, 0, 5);
+    if (!textLength || 5 + *textLength > body.size()) return std::nullopt;
+    const qsizetype pos = 5 + *textLength;
+    const std::optional<qsizetype> nameLength = ReadCount(body, pos, 3);
+    if (!nameLength || pos + 3 + *nameLength > body.size()) return std::nullopt;
+    PackageLayout layout;
+    layout.textLength = *textLength;
+    layout.nameStart = pos + 3;
+    layout.nameLength = *nameLength;
+    // Without a name the rest is filler, which nobody reads.
+    layout.contentStart = layout.nameStart + layout.nameLength;
+    layout.contentLength = layout.nameLength > 0 ? body.size() - layout.contentStart : 0;
+    return layout;
+}
+
+} // namespace
 
 MessagePackage ParsePackageBody(const QByteArray& package) {
     MessagePackage result;
-    if (package.size() < kMinimumPackage) return result;
-    const QByteArray body = package.left(package.size() - kPackageDigestChars);
+    const std::optional<PackageLayout> layout = LayoutOf(package);
+    if (!layout) return result;
+    const char* data = package.constData();
+    result.text = QByteArray(data + 5, layout->textLength);
+    result.name = QByteArray(data + layout->nameStart, layout->nameLength);
+    if (layout->contentLength > 0)
+        result.content = QByteArray(data + layout->contentStart, layout->contentLength);
+    result.status = PackageStatus::Ok;
+    return result;
+}
 
-    const std::optional<qsizetype> textLength = ReadCount(body, 0, 5);
-    if (!textLength || 5 + *textLength > body.size()) return result;
-    qsizetype pos = 5 + *textLength;
-    const std::optional<qsizetype> nameLength = ReadCount(body, pos, 3);
-    if (!nameLength || pos + 3 + *nameLength > body.size()) return result;
-
-    result.text = body.mid(5, *textLength);
-    pos += 3;
-    result.name = body.mid(pos, *nameLength);
-    // Without a name the rest is filler, which nobody reads.
-    if (*nameLength > 0) result.content = body.mid(pos + *nameLength);
+MessagePackage ParsePackageBodyInPlace(QByteArray& package) {
+    const std::optional<PackageLayout> layout = LayoutOf(package);
+    if (!layout || layout->contentLength == 0 || !package.isDetached())
+        return ParsePackageBody(package);
+    MessagePackage result;
+    result.text = QByteArray(package.constData() + 5, layout->textLength);
+    result.name = QByteArray(package.constData() + layout->nameStart, layout->nameLength);
+    // The content moves to the front of the package's own storage; what it leaves behind (the
+    // end of the content, the digest) is wiped before the size drops below it.
+    char* data = package.data();
+    std::memmove(data, data + layout->contentStart, std::size_t(layout->contentLength));
+    ::explicit_bzero(data + layout->contentLength,
+                     std::size_t(package.size() - layout->contentLength));
+    package.truncate(layout->contentLength);
+    result.content = std::move(package);
+    package = QByteArray();
     result.status = PackageStatus::Ok;
     return result;
 }
@@ -113,13 +162,18 @@ bool IsSafeFileName(const QByteArray& name) {
     return true;
 }
 
+qsizetype CiphertextStart(const QByteArray& file) {
+    if (file.size() < 12) return -1;
+    const auto prefixLength = static_cast<unsigned char>(file[11]);
+    return prefixLength > file.size() ? -1 : prefixLength;
+}
+
 OutputFileSplit SplitOutputFile(const QByteArray& file) {
     OutputFileSplit split;
-    if (file.size() < 12) return split;
-    const auto prefixLength = static_cast<unsigned char>(file[11]);
-    if (prefixLength > file.size()) return split;
+    const qsizetype start = CiphertextStart(file);
+    if (start < 0) return split;
     split.readable = true;
-    split.ciphertext = file.mid(prefixLength);
+    split.ciphertext = file.mid(start);
     return split;
 }
 

@@ -52,10 +52,18 @@ struct MessagePackage {
     QByteArray content; // the appended file's content; "" when no file is appended
 };
 
+// Checks the digest (the last 32 bytes) against the rest: Ok, DigestMismatch, or Unreadable
+// for a package too short to hold one.
+PackageStatus CheckPackageDigest(DigestLib& digest, const QByteArray& package);
 // Checks the digest (the last 32 bytes) against the rest, then parses the package.
 MessagePackage ReadPackage(DigestLib& digest, const QByteArray& package);
 // Parses a whole package (digest included, but not checked). Never reads past the data.
 MessagePackage ParsePackageBody(const QByteArray& package);
+// The same, but an appended file's content takes over the package's storage: the content
+// moves to its front, the rest is wiped, and package is left empty, so that the plaintext of
+// a large message is never held twice. A package that is not readable, carries no file or
+// shares its storage stays as it is, and the parts are copies.
+MessagePackage ParsePackageBodyInPlace(QByteArray& package);
 
 // True when a file name taken from a package can be put in a folder as it is: not empty,
 // not "." or "..", and free of "/", NUL and other control characters.
@@ -69,6 +77,8 @@ struct OutputFileSplit {
 // Separates the engine's ciphertext from the disguise prefix, whose length is the byte at
 // offset 11. Unreadable when the file is shorter than 12 bytes or the prefix overruns it.
 OutputFileSplit SplitOutputFile(const QByteArray& file);
+// The same without a copy: where the ciphertext starts in file, or -1 when it is unreadable.
+qsizetype CiphertextStart(const QByteArray& file);
 
 // The disguise prefix for a ciphertext of length bytes: a ZIP local file header with made-up
 // values drawn from random, in a fixed order, so that the same sequence gives the same prefix.

@@ -15,8 +15,8 @@ constexpr qint64 kLeastMeasured = 64;
 
 } // namespace
 
-RandomnessReport::RandomnessReport(Utilpack& utilpack, const ProgramText& text)
-    : utilpack_(utilpack), text_(text) {
+RandomnessReport::RandomnessReport(Utilpack& utilpack, const ProgramText& text, Plots plots)
+    : utilpack_(utilpack), text_(text), plots_(plots) {
     Form_load();
 }
 
@@ -43,7 +43,7 @@ void RandomnessReport::ShowRandomness(Panel intPic, qint64 size, const QByteArra
     if (RM[index] >= 0) {
         panel.randomnessText = text_.GetProgramText(Entry::kRandomness) + QStringLiteral(": ") +
                                QLocale::system().toString(RM[index], 'f', 3);
-        panel.plotData = data;
+        if (plots_ == Plots::Kept) panel.plotData = data;
     } else {
         panel.randomnessText = text_.GetProgramText(Entry::kNotMeasured);
     }

@@ -24,7 +24,11 @@ class RandomnessReport {
     // The two panels, in the order of panels and RM.
     enum class Panel : std::size_t { Plaintext = 0, Ciphertext = 1 };
 
-    RandomnessReport(Utilpack& utilpack, const ProgramText& text);
+    // Whether the panels keep the data they plot: a report that nobody shows (the command-line
+    // tool's) has no use for a copy of each message's plaintext.
+    enum class Plots { Kept, NotKept };
+
+    RandomnessReport(Utilpack& utilpack, const ProgramText& text, Plots plots = Plots::Kept);
 
     // The window's initial state: caption, headings and sample texts, empty plots.
     void Form_load();
@@ -47,4 +51,5 @@ class RandomnessReport {
   private:
     Utilpack& utilpack_;
     const ProgramText& text_;
+    Plots plots_;
 };

@@ -43,8 +43,11 @@ CliSession::CliSession(const QString& programFolder, Utilpack& utilpack, const P
                        CliDialogs& dialogs)
     : text_(text), dialogs_(dialogs), squeeze_(programFolder), digest_(programFolder),
       tumbler_(programFolder),
-      report_(utilpack, text), services_{utilpack, squeeze_,    digest_, tumbler_, text,
-                                         dialogs,  tempFolder_, random_, report_,  0},
+      report_(utilpack, text, RandomnessReport::Plots::NotKept), services_{utilpack,    squeeze_,
+                                                                           digest_,     tumbler_,
+                                                                           text,        dialogs,
+                                                                           tempFolder_, random_,
+                                                                           report_,     0},
       pipeline_(services_) {
     RemoveStaleTempFolders(utilpack, tempFolder_.baseFolder());
     // The generator's state makes the message's filler: kept out of swap like the key. The

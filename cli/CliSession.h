@@ -38,7 +38,8 @@ class CliSession {
     Tumbler tumbler_;
     MessageTempFolder tempFolder_;
     RandomSequence random_;
-    RandomnessReport report_; // filled by the pipelines; nobody looks at it here
+    RandomnessReport report_; // filled by the pipelines; nobody looks at it here, so it keeps
+                              // no plots (which would be a copy of the plaintext)
     PipelineServices services_;
     EncDecMsg2 pipeline_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 
@@ -18,9 +19,25 @@ std::string scratch(const char* name) {
     return folder + "/" + name;
 }
 
+// The engine loads its randomness library beside itself for each damaged message and unloads
+// it again; holding one reference for the whole run spares a map and unmap per input, while the
+// engine still finds, loads and calls the library as it always does.
+void keepRandomnessLibraryLoaded() {
+    static void* const library = [] {
+        std::string self(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+        if (length <= 0) return static_cast<void*>(nullptr);
+        self.resize(std::size_t(length));
+        const std::string folder = self.substr(0, self.rfind('/'));
+        return ::dlopen((folder + "/libutilpack20.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    }();
+    (void)library;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    keepRandomnessLibraryLoaded();
     const std::string in = scratch("in"), out = scratch("out");
     FILE* file = std::fopen(in.c_str(), "wb");
     if (file == nullptr) std::abort();

@@ -97,7 +97,7 @@ frmMain::frmMain(MainWindowSetup setup)
       squeeze_(setup_.programFolder), digest_(setup_.programFolder), tumbler_(setup_.programFolder),
       tempFolder_(setup_.tempBase.isEmpty() ? FirstFixedDrive() : setup_.tempBase) {
     services_ = std::make_unique<PipelineServices>(PipelineServices{
-        utilpack_, squeeze_, digest_, tumbler_, text_, dialogs_, tempFolder_, random_, report_});
+        utilpack_, squeeze_, digest_, tumbler_, text_, dialogs_, tempFolder_, *random_, report_});
     logic_ = std::make_unique<MainWindowLogic>(model_, *services_);
     setObjectName(QStringLiteral("frmMain"));
     BuildControls();

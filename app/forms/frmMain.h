@@ -6,6 +6,7 @@
 
 #include "EncDecMsg2.h"
 #include "Language.h"
+#include "LockedBox.h"
 #include "MainWindowLogic.h"
 #include "MainWindowModel.h"
 #include "QN_common.h"
@@ -69,6 +70,7 @@ class frmMain : public QWidget {
     frmView& helpViewer() { return *viewer_; }
     frmLargeTextbox& largeTextbox() { return *largeTextbox_; }
     const QString& temporaryFolder() const { return tempFolder_.path(); }
+    const RandomSequence& randomSequence() const { return *random_; }
 
     // The model's state on the widgets.
     void ShowModel();
@@ -165,7 +167,8 @@ class frmMain : public QWidget {
     DigestLib digest_;
     Tumbler tumbler_;
     MessageTempFolder tempFolder_;
-    RandomSequence random_;
+    // The generator makes each message's filler and disguise: out of swap like the key.
+    LockedBox<RandomSequence> random_;
     RandomnessReport report_{utilpack_, text_};
     std::unique_ptr<PipelineServices> services_;
     MainWindowModel model_;

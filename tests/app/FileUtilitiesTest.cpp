@@ -9,11 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +220,33 @@ INSTANTIATE_TEST_SUITE_P(Limits, ReadFileToStringTest,
                                            ReadLimitCase{"AboveTheSize", 11, "0123456789"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The file goes behind what data holds, in storage of its own with room for the extra bytes;
+// a copy that shares data's storage keeps the old bytes.
+TEST_F(FileUtilitiesTest, AppendFileToStringPutsTheFileBehindTheData) {
+    WriteBytes(pathOf("ten"), "0123456789");
+    WriteBytes(pathOf("empty"), "");
+    const struct {
+        const char* label;
+        QByteArray data;
+        const char* file;
+        qint64 extra;
+        QByteArray expected;
+    } cases[] = {
+        {"behind a header", "head:", "ten", 32, "head:0123456789"},
+        {"into nothing", QByteArray(), "ten", 0, "0123456789"},
+        {"an empty file", "head:", "empty", 0, "head:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray data = c.data;
+        const QByteArray shared = data;
+        ASSERT_TRUE(AppendFileToString(pathOf(c.file), data, c.extra));
+        EXPECT_EQ(data, c.expected);
+        EXPECT_GE(data.capacity(), data.size() + c.extra);
+        EXPECT_EQ(shared, c.data);
+    }
+}
+
 TEST_F(FileUtilitiesTest, ReadsFailWithTheReasonAndLeaveTheDataAlone) {
     // A named pipe without a writer would block a read for ever; it is refused at once.
     ASSERT_EQ(::mkfifo(QFile::encodeName(pathOf("pipe")).constData(), 0600), 0);
@@ -235,6 +262,8 @@ TEST_F(FileUtilitiesTest, ReadsFailWithTheReasonAndLeaveTheDataAlone) {
         SCOPED_TRACE(c.path.toStdString());
         QByteArray data = "kept";
         EXPECT_EQ(ReadFileToString(c.path, data).text(), c.failure);
+        EXPECT_EQ(data, "kept");
+        EXPECT_EQ(AppendFileToString(c.path, data).text(), c.failure);
         EXPECT_EQ(data, "kept");
         TextLines lines{"stale", -1};
         EXPECT_EQ(ReadTextLines(c.path, lines, EmptyLines::Keep, 0).text(), c.failure);

@@ -119,6 +119,50 @@ TEST_F(MessagePackageTest, DigestMismatchCarriesNothingButCanStillBeParsed) {
     EXPECT_EQ(ReadPackage(digest_, lower).status, PackageStatus::DigestMismatch);
 }
 
+// In place, the parts are those ParsePackageBody copies; the content of an appended file is the
+// package's own storage, so the plaintext is never held twice. A package without a file, one
+// that cannot be read, and one whose storage is shared are left as they are.
+TEST_F(MessagePackageTest, ParsingInPlaceGivesThePartsAndMovesOnlyAnUnsharedFile) {
+    const QByteArray content("\x00\x01binary\xFF\r\n", 11);
+    QByteArray withFile, withoutFile;
+    ASSERT_EQ(BuildPackage(digest_, "Hello", "report.pdf", content, withFile), PackageBuild::Ok);
+    ASSERT_EQ(BuildPackage(digest_, "Hi", "", QByteArray(300, 'f'), withoutFile), PackageBuild::Ok);
+    struct Case {
+        const char* label;
+        QByteArray package;
+        bool shared;
+        bool moves;
+    } cases[] = {
+        {"file", withFile, false, true},
+        {"file, storage shared", withFile, true, false},
+        {"no file", withoutFile, false, false},
+        {"unreadable", WithDigest("00010abc000"), false, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.package.detach();
+        const QByteArray other = c.shared ? c.package : QByteArray();
+        const QByteArray before(c.package.constData(), c.package.size());
+        const char* storage = c.package.constData();
+        const MessagePackage expected = ParsePackageBody(before);
+
+        const MessagePackage parsed = ParsePackageBodyInPlace(c.package);
+        EXPECT_EQ(parsed.status, expected.status);
+        EXPECT_EQ(parsed.text, expected.text);
+        EXPECT_EQ(parsed.name, expected.name);
+        EXPECT_EQ(parsed.content, expected.content);
+        if (c.moves) {
+            EXPECT_TRUE(c.package.isEmpty());
+            EXPECT_EQ(parsed.content.constData(), storage);
+        } else {
+            EXPECT_EQ(c.package, before);
+        }
+        if (c.shared) {
+            EXPECT_EQ(other, before);
+        }
+    }
+}
+
 TEST_F(MessagePackageTest, MalformedPackagesAreUnreadableWithAValidDigest) {
     struct Case {
         const char* label;

@@ -3,6 +3,8 @@
 // child process, since hardening cannot be undone.
 #include "ProcessGuard.h"
 
+#include "LockedBox.h"
+#include "QN_common.h"
 #include "SecretBytes.h"
 
 #include <QFile>
@@ -73,6 +75,26 @@ TEST(ProcessGuard, SecretStorageIsLockedWhileItLives) {
             if (locked && LockedKilobytes() < before + 12) failed |= 1;
             std::memset(secret.data(), 0x5A, secret.size());
             if (secret.data()[9999] != 0x5A) failed |= 2;
+        }
+        if (LockedKilobytes() != before) failed |= 4;
+        return failed;
+    });
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(ProcessGuard, ALockedBoxKeepsItsObjectInLockedPagesWhileItLives) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer turns mlock into a call that locks nothing";
+#endif
+    const int failures = InChild([] {
+        const qint64 before = LockedKilobytes();
+        int failed = 0;
+        {
+            // A generator's state spans two pages; the box builds it from the arguments given.
+            LockedBox<RandomSequence> box(12345u);
+            RandomSequence plain(12345u);
+            if (box.locked() && LockedKilobytes() < before + 8) failed |= 1;
+            if (box->next() != plain.next()) failed |= 2;
         }
         if (LockedKilobytes() != before) failed |= 4;
         return failed;

@@ -151,6 +151,15 @@ TEST_F(CliTest, AppendedFileGoesIntoTheCurrentFolderWithoutFolderOption) {
     EXPECT_EQ(Read("notes.txt"), "appended notes");
 }
 
+// The longest text a message holds: 99,999 bytes in lines, without blanks at either end.
+QByteArray LongestText() {
+    QByteArray text;
+    for (int line = 0; text.size() < 99999; ++line)
+        text += "line " + QByteArray::number(line) + " of the longest message\n";
+    text.truncate(99998);
+    return text + 'x';
+}
+
 // The text may come from standard input or from a file, as bytes in UTF-8 or Windows-1252;
 // what decrypt prints is the text in UTF-8, with one line break at the end.
 TEST_F(CliTest, TextFromStandardInputAndFromTextFile) {
@@ -164,6 +173,10 @@ TEST_F(CliTest, TextFromStandardInputAndFromTextFile) {
         {"stdin, no final line break", false, "just this", "just this\n"},
         {"file, UTF-8", true, "caf\xC3\xA9 \xE2\x82\xAC\n", "caf\xC3\xA9 \xE2\x82\xAC\n"},
         {"file, Windows-1252", true, "caf\xE9 \x80\n", "caf\xC3\xA9 \xE2\x82\xAC\n"},
+        // The reader's room grows as the text arrives: the most a message holds takes it past
+        // its first size, from a pipe and from a file.
+        {"stdin, the longest text", false, LongestText(), LongestText() + '\n'},
+        {"file, the longest text", true, LongestText(), LongestText() + '\n'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +192,11 @@ TEST_F(CliTest, TextFromStandardInputAndFromTextFile) {
         ASSERT_EQ(decrypted.exitCode, 0) << decrypted.err.toStdString();
         EXPECT_EQ(decrypted.out, c.printed);
     }
+    // Reading stops a byte past the reader's limit, far beyond what a message holds.
+    const CliRun endless = Run({"encrypt", "-o", "message.zip"}, QByteArray(17 << 20, 'x'));
+    EXPECT_EQ(endless.exitCode, 4);
+    EXPECT_TRUE(endless.err.contains(Text(Entry::kTextTooLong).toUtf8()))
+        << endless.err.toStdString();
 }
 
 TEST_F(CliTest, HelpNamesEveryCommandKeySourceAndExitStatus) {

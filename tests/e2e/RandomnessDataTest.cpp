@@ -39,6 +39,18 @@ TEST_F(RandomnessData, SixtyFourBytesAreMeasuredAndFewerLeaveThePanelAsItWas) {
     EXPECT_EQ(report.RM[1], -1.0) << "the other panel is not touched";
 }
 
+// The command-line tool's report measures as the window's does, but keeps no copy of the data.
+TEST_F(RandomnessData, AReportWithoutPlotsMeasuresAlikeAndKeepsNoData) {
+    RandomnessReport unplotted(h->utilpack, h->text, RandomnessReport::Plots::NotKept);
+    const QByteArray measured = RandomBytes(4096, 3);
+    for (RandomnessReport* report : {&h->report, &unplotted})
+        report->ShowRandomness(RandomnessReport::Panel::Ciphertext, measured.size(), measured);
+    EXPECT_EQ(unplotted.RM[1], h->report.RM[1]);
+    EXPECT_EQ(unplotted.panels[1].randomnessText, h->report.panels[1].randomnessText);
+    EXPECT_EQ(h->report.panels[1].plotData, measured);
+    EXPECT_TRUE(unplotted.panels[1].plotData.isEmpty());
+}
+
 TEST_F(RandomnessData, SizeTextChangesUnitAtOneKilobyteAndOneMegabyte) {
     const QLocale locale = QLocale::system();
     const auto figure = [&](double value) { return locale.toString(value, 'f', 2); };

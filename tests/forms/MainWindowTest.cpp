@@ -1,6 +1,7 @@
 // The main window as a user drives it: real widgets on the offscreen platform, found by their
 // names, the real libraries and program text, and scripted answers to every question.
 #include "FormsTestSupport.h"
+#include "ProcessGuard.h"
 #include "TextEntries.h"
 #include "frmKeyboardWithDisplay.h"
 #include "frmMain.h"
@@ -297,6 +298,52 @@ TEST_F(MainWindowTest, QuitAndTitleBarCloseBlankTheKeyAndRemoveTheTemporaryFolde
                         .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             << "a temporary folder stayed";
     }
+}
+
+// Whether every page of [data, data + size) is locked in memory, as /proc/self/smaps tells: the
+// mappings that hold it carry the "lo" flag.
+bool MemoryIsLocked(const void* data, std::size_t size) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly)) return false;
+    const auto begin = quintptr(data), end = begin + size;
+    quintptr covered = begin; // the range is checked mapping by mapping, from its start
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        // A mapping's first line starts with its range; the lines of its fields with "Name:".
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.left(space).contains(':')) {
+            bool ok1 = false, ok2 = false;
+            const quintptr from = line.left(dash).toULongLong(&ok1, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
+            inside = ok1 && ok2 && from <= covered && covered < to;
+            if (inside) covered = to;
+        } else if (inside && line.startsWith("VmFlags:")) {
+            if (!line.split(' ').contains("lo")) return false;
+            if (covered >= end) return true;
+        }
+    }
+    return false;
+}
+
+// Whether this process may lock a page at all (its limit, or root).
+bool LockingAllowed() {
+    void* page = ::operator new(4096, std::align_val_t(4096));
+    const bool allowed = LockSecretMemory(page, 4096);
+    if (allowed) UnlockSecretMemory(page, 4096);
+    ::operator delete(page, std::align_val_t(4096));
+    return allowed;
+}
+
+TEST_F(MainWindowTest, TheGeneratorOfFillerAndDisguiseLivesInLockedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer turns mlock into a call that locks nothing";
+#endif
+    if (!LockingAllowed()) GTEST_SKIP() << "the locked-memory limit allows no page";
+    frmMain& w = Start();
+    EXPECT_TRUE(MemoryIsLocked(&w.randomSequence(), sizeof(RandomSequence)));
+    // The check itself: a window's ordinary memory is not locked.
+    EXPECT_FALSE(MemoryIsLocked(&w, sizeof w));
 }
 
 TEST_F(MainWindowTest, LoadingATextFileChecksSizeAndKind) {
