@@ -193,6 +193,7 @@ bool RecordWriter::put(std::initializer_list<Chunk> chunks, OnFailure on_failure
         failure_ = WriteFailure::Write;
     if (!thread_.joinable() || size > kLargestRecord) {
         // Written here, once the thread (if any) has written everything handed over before.
+        filled_.notify_one();
         freed_.wait(lock, [&] { return waiting_ == 0; });
         if (failure_ != WriteFailure::None) return false;
         failure_ = write_record(parts, count, on_failure);
@@ -211,9 +212,9 @@ bool RecordWriter::put(std::initializer_list<Chunk> chunks, OnFailure on_failure
     slots_[slot] = Slot{size, on_failure};
     lock.lock();
     next_put_ = (slot + 1) % kSlots;
-    ++waiting_;
+    const bool wake = ++waiting_ >= kWakeAt;
     lock.unlock();
-    filled_.notify_one();
+    if (wake) filled_.notify_one();
     return true;
 }
 

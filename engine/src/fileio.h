@@ -128,7 +128,10 @@ class RecordWriter {
         std::size_t size = 0;
         OnFailure on_failure = OnFailure::Stop;
     };
-    static constexpr std::size_t kSlots = 4;
+    // The writer is woken once half the ring waits, so that on a fast disk (or none) it
+    // writes several records per waking instead of costing a switch per record.
+    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kWakeAt = kSlots / 2;
 
     WriteFailure write_record(iovec* parts, int count, OnFailure on_failure);
     void run();

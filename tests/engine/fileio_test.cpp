@@ -152,13 +152,14 @@ TEST(RecordWriter, AFailedRecordStopsTheWritingAndIsReportedAsTheCallingThreadWo
         EXPECT_EQ(failure, c.expected);
         EXPECT_EQ(support::read_file(dir.path("out")),
                   records.joined([&](std::size_t r) { return r < c.records_kept; }));
-        // Handing over waits for a free slot, so a few records after the failed one may still be
-        // taken (and dropped); from then on every record is refused.
+        // Handing over waits only for a free slot, and the writer is woken only once half the
+        // ring waits, so up to about a ring of records after the failed one may still be taken
+        // (and dropped); from then on every record is refused.
         for (std::size_t r = 0; r < accepted.size(); ++r) {
             if (r <= 5) {
                 EXPECT_TRUE(accepted[r]) << r;
             }
-            if (r >= 12) {
+            if (r >= 24) {
                 EXPECT_FALSE(accepted[r]) << r;
             }
         }
