@@ -28,6 +28,12 @@ namespace {
 constexpr int kLevel = 10;
 constexpr int kSearchLog = 6;
 constexpr int kHashLog = 20;
+// Two workers compress jobs of 1 MiB side by side, each seeing the end of the job before it:
+// the largest package then takes some 60 to 75 % of the time on two cores, for up to 0.2 %
+// more bytes (still fewer than plain level 10) and about 7 MB more memory. The frames are the
+// same for any number of workers; a zstd built without threads refuses the setting.
+constexpr int kWorkers = 2;
+constexpr int kJobBytes = 1 << 20;
 // Frames whose window exceeds 128 MiB are refused when expanding.
 constexpr int kWindowLogMax = 27;
 constexpr std::uint32_t kFrameMagic = 0xFD2FB528u;
@@ -208,6 +214,8 @@ int32_t Compress(ZSTD_CCtx* cctx, const char* source, const char* destination) {
         ZSTD_isError(
             ZSTD_CCtx_setPledgedSrcSize(cctx, static_cast<unsigned long long>(in.info().st_size))))
         return SQUEEZE_DATA_ERROR;
+    if (!ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_nbWorkers, kWorkers)))
+        (void)ZSTD_CCtx_setParameter(cctx, ZSTD_c_jobSize, kJobBytes);
 
     char salt[kSaltHeaderBytes + kLongestSalt];
     const std::size_t saltBytes = MakeSaltFrame(salt);
