@@ -12,9 +12,9 @@
  *
  * The working state belongs to the library (the interface carries no handle), so one
  * compression or expansion runs at a time. Files are streamed: memory use does not grow with
- * their size. A compressed file is a skippable frame of 16 random bytes (a salt, so that two
- * compressions of one file differ), then one zstd frame with its content size and a content
- * checksum; dcf accepts that, the same without the salt, and nothing else.
+ * their size. A compressed file is a skippable frame of 16 to 271 random bytes (a salt, so
+ * that two compressions of one file differ), then one zstd frame with its content size and a
+ * content checksum; dcf accepts that, the same without the salt, and nothing else.
  */
 #ifndef SQUEEZE_H
 #define SQUEEZE_H
