@@ -13,30 +13,10 @@ constexpr std::uint32_t kStackSize = 4096;
 constexpr int kMaxChainLinks = 4094;
 
 struct Width {
-    explicit Width(int w) : bits(w), shift(w - 8), end_code((1 << w) - 1), max_code((1 << w) - 2) {}
+    explicit Width(int w) : bits(w), end_code((1 << w) - 1), max_code((1 << w) - 2) {}
     int bits;
-    int shift;
     int end_code;
     int max_code; // highest assignable code
-};
-
-// MSB-first bit writer; a partial last byte is never written.
-struct CodeWriter {
-    std::uint8_t* out;
-    int width;
-    std::uint32_t bit_buffer = 0;
-    int bit_count = 0;
-    std::uint32_t count = 0;
-
-    void put(std::uint32_t code) {
-        bit_buffer |= code << (32 - width - bit_count);
-        bit_count += width;
-        while (bit_count >= 8) {
-            out[count++] = std::uint8_t(bit_buffer >> 24);
-            bit_buffer <<= 8;
-            bit_count -= 8;
-        }
-    }
 };
 
 // MSB-first bit reader. It looks up to four bytes ahead, as the format allows, but never
