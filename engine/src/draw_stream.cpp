@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <string.h>
 #include <sys/mman.h>
 #include <thread>
@@ -263,7 +264,11 @@ void DrawAhead::set_enabled(bool enabled) {
 
 DrawAhead::DrawAhead(Draws& draws) : draws_(draws) {
     if (!ahead_enabled.load() || std::thread::hardware_concurrency() < 2) return;
-    shared_ = std::make_unique<Shared>();
+    try {
+        shared_ = std::make_unique<Shared>();
+    } catch (const std::bad_alloc&) {
+        return; // no room for the rings: the streams draw on the calling thread
+    }
     DrawStream* streams[2] = {&draws_.lcg, &draws_.pm};
     for (int k = 0; k < 2; ++k) {
         RunSource& source = shared_->sources[k];
