@@ -25,10 +25,6 @@ namespace {
 constexpr qint32 kTextTestBytes = 16384;
 constexpr double kTextTestThreshold = 1.0;
 
-qint64 KilobytesRoundedUp(qint64 n) {
-    return n % 1024 == 0 ? n / 1024 : n / 1024 + 1;
-}
-
 QString Grouped(qint64 n) {
     return QLocale::system().toString(n);
 }
@@ -52,61 +48,6 @@ qint64 FileLength(const QString& path) {
 }
 
 } // namespace
-
-QString FormatByteCount(qint64 n) {
-    if (n < 0) return QString();
-    if (n == 0) return QStringLiteral("0 bytes");
-    QString text = Grouped(n) + QStringLiteral(" bytes");
-    if (n > 1024)
-        text += QStringLiteral(" (") + Grouped(KilobytesRoundedUp(n)) + QStringLiteral(" Kb)");
-    return text;
-}
-
-void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString& strMsg,
-                    SizeLimit limit) {
-    QString message = strMsg + QStringLiteral("\n\n");
-    if (limit == SizeLimit::Textbox) {
-        message += text.GetProgramText(Entry::kTextboxLimit) + QLatin1Char(' ') +
-                   FormatByteCount(MaxTextboxChars);
-    } else {
-        message += text.GetProgramText(Entry::kAppendTooLarge) + QLatin1Char('\n') +
-                   text.GetProgramText(Entry::kAppendLimit) + QLatin1Char(' ') +
-                   FormatByteCount(MaxAppendedFileBytes) + QLatin1Char('.');
-    }
-    const Entry title =
-        limit == SizeLimit::Textbox ? Entry::kTextTooLargeTitle : Entry::kAppendTooLargeTitle;
-    dialogs.showMessage(
-        {message, text.GetProgramText(title), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
-}
-
-bool CheckFileToAppend(UserDialogs& dialogs, const ProgramText& text, const QString& path) {
-    const QString title = text.GetProgramText(Entry::kFileNotUsableTitle);
-    const auto refuse = [&](const QString& message) {
-        dialogs.showMessage({message, title, MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
-        return false;
-    };
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.size() > MaxFileNameChars) return refuse(text.GetProgramText(Entry::kFileNameTooLong));
-    struct stat info {};
-    const bool found = ::stat(QFile::encodeName(path).constData(), &info) == 0;
-    if (!found || !S_ISREG(info.st_mode)) {
-        // Only a regular file can be sent: a folder, pipe or device is refused for what it is.
-        const int error = !found ? errno : S_ISDIR(info.st_mode) ? EISDIR : EPERM;
-        return refuse(path + QLatin1Char('\n') + SystemErrorText(error) + QLatin1Char('\n') +
-                      text.GetProgramText(Entry::kFileNotRead));
-    }
-    const qint64 size = info.st_size;
-    if (size > MaxAppendedFileBytes) {
-        TooLargeErrMsg(dialogs, text,
-                       path + QLatin1Char('\n') + text.GetProgramText(Entry::kFileSize) +
-                           QStringLiteral(": ") + Grouped(KilobytesRoundedUp(size)) +
-                           QStringLiteral(" Kb"),
-                       SizeLimit::AppendedFile);
-        return false;
-    }
-    if (size == 0) return refuse(path + QLatin1Char('\n') + text.GetProgramText(Entry::kFileEmpty));
-    return true;
-}
 
 // What the window shows while a pipeline runs, and the choices it lets the user make then.
 class MainWindowLogic::WindowProgress : public PipelineProgress {
