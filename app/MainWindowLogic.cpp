@@ -156,6 +156,13 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
     if (model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey) && AskToShowQuickKey())
         return Outcome::Declined;
 
+    // A folder chosen after the appended file of this very file was skipped is where it goes
+    // now: the receiver chose it for that purpose, and is not asked again.
+    const QString folder = model_.txbFile[0].text == model_.strSkippedReceivedFile &&
+                                   model_.txbFile[1].text == model_.strFolderForAppendedFile
+                               ? model_.strFolderForAppendedFile
+                               : QString();
+    model_.strSkippedReceivedFile.clear();
     model_.txbText.text.clear();
     model_.cmdSpecifyFile[1].visible = false;
     model_.appendedFileLabelInFront = false;
@@ -175,10 +182,12 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
 
     WindowProgress progress(*this);
     const DecryptionResult result =
-        pipeline_.DecryptMessage({model_.txbFile[0].text, QString(), model_.strQuickKey}, progress);
+        pipeline_.DecryptMessage({model_.txbFile[0].text, folder, model_.strQuickKey}, progress);
     ApplyDecryption(result);
 
     SetControlsEnabled(true, {.labels = true});
+    // The received message stays in the textbox: decrypt mode loads no file over it.
+    model_.cmdLoadSaveTextbox[0].enabled = false;
     model_.quickKeyStyle = KeyBoxStyle{};
     model_.txbQuickKey.text = savedKeyBox;
     model_.cmdEncryptMessage.enabled = false;
@@ -188,6 +197,11 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
 
 void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
     model_.txbText.text = result.text;
+    // The row tells what became of an appended file, also when its folder was known beforehand.
+    if (result.appendedFile != AppendedFileState::None) {
+        model_.Frame1.visible = true;
+        model_.txbFile[1].enabled = true;
+    }
     switch (result.appendedFile) {
     case AppendedFileState::None:
         break;
@@ -202,6 +216,7 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         // The folder button and box stay at hand, so the receiver can choose a folder and
         // decrypt again.
         model_.lblAppendedFile.text = Text(Entry::kAppendedNotSaved);
+        model_.strSkippedReceivedFile = model_.txbFile[0].text;
         model_.cmdSpecifyFile[1].text =
             model_.FileButtonCaptions[MainWindowModel::kFolderForAppendedFile];
         model_.cmdSpecifyFile[1].visible = true;
