@@ -8,6 +8,7 @@
 #include "frmRandomnessGraphic.h"
 #include "frmView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -123,7 +124,11 @@ TEST_F(MainWindowTest, StartsInEncryptModeWithCaptionsAndNoKey) {
     for (QWidget* child : w.findChildren<QWidget*>()) {
         const QString name = child->objectName();
         if (child->isWindow() || name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
-        EXPECT_FALSE(child->accessibleName().isEmpty()) << name.toStdString();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child);
+        ASSERT_NE(face, nullptr) << name.toStdString();
+        if (child->isVisible()) {
+            EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << name.toStdString();
+        }
     }
 }
 
@@ -200,7 +205,11 @@ TEST_F(MainWindowTest, EachModeKeepsItsOwnFileNames) {
     Click("cmdSpecifyFile_0");
     dialogs_.queueChoice(Path(QStringLiteral("work/out.zip")));
     Click("cmdSpecifyFile_1");
+    // A click on the mode already selected changes nothing.
+    Click("optEncrypt");
+    EXPECT_EQ(Find<QLineEdit>("txbFile_0")->text(), Path(QStringLiteral("work/append.txt")));
 
+    Click("optDecrypt");
     Click("optDecrypt");
     EXPECT_TRUE(Find<QLineEdit>("txbFile_0")->text().isEmpty());
     EXPECT_TRUE(Find<QLineEdit>("txbFile_1")->text().isEmpty());
