@@ -298,8 +298,10 @@ void frmMain::BuildControls() {
     cmdQuit = Make<QPushButton>(this, QStringLiteral("cmdQuit"));
     lblQuillon = Make<QLabel>(this, QStringLiteral("lblQuillon"));
     lblQuillon->setCursor(Qt::PointingHandCursor);
-    // The link opens from the keyboard too.
+    // The link opens from the keyboard too, and shows when it has the focus.
     lblQuillon->setFocusPolicy(Qt::TabFocus);
+    lblQuillon->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; }"
+                                             "QLabel:focus { border: 1px dotted palette(text); }"));
     lblQuillon->installEventFilter(this);
     actions->addWidget(cmdEncryptMessage);
     actions->addWidget(cmdDecryptMessage);
@@ -403,6 +405,11 @@ void frmMain::ShowModel() {
         optEncrypt->setChecked(model_.blnEncrypt);
         optDecrypt->setChecked(!model_.blnEncrypt);
     }
+    // The options are one stop for Tab, at the selected mode; the arrow keys choose between them.
+    for (QRadioButton* option : {optEncrypt, optDecrypt})
+        option->setFocusPolicy(option->isChecked()
+                                   ? Qt::StrongFocus
+                                   : Qt::FocusPolicy(Qt::StrongFocus & ~Qt::TabFocus));
     NameFileRows();
 
     const KeyBoxStyle& style = model_.quickKeyStyle;
