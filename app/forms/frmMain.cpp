@@ -427,10 +427,15 @@ void frmMain::ShowModel() {
 void frmMain::NameFileRows() {
     // A row's box is heard by the caption in front of it: the chooser button, or in decrypt mode
     // the appended file's label while it stands alone in the button's place.
-    txbFile[0]->setAccessibleName(CaptionWords(model_.cmdSpecifyFile[0].text));
     const bool labelAlone = model_.lblAppendedFile.visible && !model_.cmdSpecifyFile[1].visible;
-    txbFile[1]->setAccessibleName(
-        CaptionWords(labelAlone ? model_.lblAppendedFile.text : model_.cmdSpecifyFile[1].text));
+    const QString captions[] = {model_.cmdSpecifyFile[0].text, labelAlone
+                                                                   ? model_.lblAppendedFile.text
+                                                                   : model_.cmdSpecifyFile[1].text};
+    for (std::size_t row : {0u, 1u}) {
+        // Renamed only on a change: a screen reader announces every new name.
+        const QString name = CaptionWords(captions[row]);
+        if (txbFile[row]->accessibleName() != name) txbFile[row]->setAccessibleName(name);
+    }
 }
 
 void frmMain::ApplyFontsAndColours() {

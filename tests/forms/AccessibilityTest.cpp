@@ -112,8 +112,8 @@ class Accessibility : public ::testing::Test {
         Click("cmdQuickKey");
     }
 
-    // A message with a file, encrypted and decrypted through the window: the file is saved.
-    void SendAndReceive() {
+    // A message with a file, encrypted through the window.
+    void Send() {
         SetKey(QString::fromLatin1(kKey));
         QFile file(Path(QStringLiteral("work/notes.txt")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -128,18 +128,9 @@ class Accessibility : public ::testing::Test {
         Click("cmdSpecifyFile_1");
         Click("cmdEncryptMessage");
         ASSERT_TRUE(QFile::exists(Path(QStringLiteral("work/out.zip"))));
-
-        // The randomness window of the encryption, as it is opened.
-        frmRandomnessGraphic& plots = window_->randomnessWindow();
-        QTimer::singleShot(0, [&plots] {
-            ExpectReadable(plots);
-            EXPECT_TRUE(AccessibleText(plots.lblRandomness[1], QAccessible::Name)
-                            .startsWith(Text(Entry::kRandomness)));
-            ExpectTabOrder(plots, {"cmdClose"});
-            plots.cmdClose->click();
-        });
-        Click("cmdViewCiphertext");
-
+    }
+    // The message decrypted through the window, its file saved.
+    void Receive() {
         Click("optDecrypt");
         dialogs_.queueChoice(Path(QStringLiteral("work/out.zip")));
         Click("cmdSpecifyFile_0");
@@ -197,7 +188,8 @@ TEST_F(Accessibility, MainWindowIsReadAndTabbedThroughInEachMode) {
 
 TEST_F(Accessibility, WhereTheReceivedFileWentIsReadOut) {
     frmMain& w = Start();
-    SendAndReceive();
+    Send();
+    Receive();
     ExpectReadable(w);
     QLineEdit* saved = Find<QLineEdit>("txbFile_1");
     EXPECT_EQ(AccessibleText(saved, QAccessible::Name), Text(Entry::kAppendedSavedAs));
@@ -274,7 +266,21 @@ TEST_F(Accessibility, KeyDialogReadsOutCountChecksumStrengthAndWarning) {
     dialog.hide();
 }
 
-TEST_F(Accessibility, LargeTextboxAndViewerAreReadAndTabbedThrough) {
+TEST_F(Accessibility, RandomnessWindowIsReadAndTabbedThrough) {
+    frmMain& w = Start();
+    Send();
+    frmRandomnessGraphic& plots = w.randomnessWindow();
+    QTimer::singleShot(0, [&plots] {
+        ExpectReadable(plots);
+        EXPECT_TRUE(AccessibleText(plots.lblRandomness[1], QAccessible::Name)
+                        .startsWith(Text(Entry::kRandomness)));
+        ExpectTabOrder(plots, {"cmdClose"});
+        plots.cmdClose->click();
+    });
+    Click("cmdViewCiphertext");
+}
+
+TEST_F(Accessibility, LargeTextboxIsReadAndTabbedThrough) {
     frmMain& w = Start();
     QTest::keyClicks(Find<QPlainTextEdit>("txbText"), QStringLiteral("Hello there"));
     frmLargeTextbox& large = w.largeTextbox();
@@ -286,7 +292,10 @@ TEST_F(Accessibility, LargeTextboxAndViewerAreReadAndTabbedThrough) {
         large.cmdCancel->click();
     });
     Click("cmdEnlargeTextbox");
+}
 
+TEST_F(Accessibility, HelpViewerIsReadAndTabbedThrough) {
+    frmMain& w = Start();
     Click("cmdHelp");
     frmView& viewer = w.helpViewer();
     ASSERT_TRUE(viewer.isVisible());
