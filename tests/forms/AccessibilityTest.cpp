@@ -228,6 +228,15 @@ TEST_F(Accessibility, ModeOptionsSwitchThroughTheToggleActionAndTheKeyboard) {
     QTest::keyClick(Find<QRadioButton>("optDecrypt"), Qt::Key_Left);
     EXPECT_TRUE(w.model().blnEncrypt);
     EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("work/out.zip")));
+
+    // Enter on an empty file box chooses its file, as a click on it does.
+    QFile file(Path(QStringLiteral("work/notes.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("notes");
+    file.close();
+    dialogs_.queueChoice(file.fileName());
+    QTest::keyClick(Find<QLineEdit>("txbFile_0"), Qt::Key_Return);
+    EXPECT_EQ(Find<QLineEdit>("txbFile_0")->text(), file.fileName());
 }
 
 TEST_F(Accessibility, KeyDialogReadsOutCountChecksumStrengthAndWarning) {
