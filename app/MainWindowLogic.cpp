@@ -15,8 +15,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
