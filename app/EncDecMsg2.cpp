@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "DiskProc.h"
 #include "FileProc.h"
+#include "FileToAppend.h"
 #include "Language.h"
 #include "Limits.h"
 #include "MessageFormat.h"
@@ -361,15 +362,15 @@ bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
     // file would travel without a name and never reach the receiver.
     name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), NameCase::AsWritten));
     if (name_.size() > MaxFileNameChars) {
-        Say(Text(Entry::kFileNameTooLong));
+        RefuseFileNameTooLong(s_.dialogs, s_.text);
         failed_ = Outcome::Input;
         return false;
     }
     // The file is read straight behind the package's header: the largest file is never held
-    // twice.
+    // twice. The checks of the choice are made again on what is read, since the file may have
+    // changed since: a message the receiver would refuse is never sent.
     if (!StartPackage()) return false;
-    if (const IoResult read = AppendFileToString(path, package_); !read) {
-        Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
+    if (!AppendCheckedFile(s_.dialogs, s_.text, path, package_)) {
         failed_ = Outcome::Input;
         return false;
     }

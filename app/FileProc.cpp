@@ -148,12 +148,14 @@ IoResult ReadFileToString(const QString& path, QByteArray& data, qint64 limit) {
     return {};
 }
 
-IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra) {
+IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra, qint64 most) {
     struct stat info {};
     outside::UniqueFd file = OpenRegularFile(path, &info);
     if (!file) return IoResult::FromErrno(errno);
     const qsizetype start = data.size();
-    const qint64 length = info.st_size;
+    // With a limit, one byte beyond it is asked for: its arrival shows the file is too large,
+    // however it has grown since it was looked at.
+    const qint64 length = most > 0 ? most + 1 : qint64(info.st_size);
     const qint64 room = start + length + std::max<qint64>(extra, 0);
     // Fresh storage of the whole size: growing in place could move the bytes and free the old
     // block unwiped.
@@ -164,8 +166,8 @@ IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra)
     data.swap(grown);
     data.resize(start + length);
     const qint64 got = outside::ReadFull(file.get(), data.data() + start, std::size_t(length));
-    if (got < 0) {
-        const int error = errno;
+    const int error = got < 0 ? errno : most > 0 && got > most ? EFBIG : 0;
+    if (error != 0) {
         ::explicit_bzero(data.data() + start, std::size_t(length));
         data.truncate(start);
         return IoResult::FromErrno(error);

@@ -23,8 +23,12 @@ outside::UniqueFd OpenRegularFile(const QString& path, struct stat* info = nullp
 IoResult ReadFileToString(const QString& path, QByteArray& data, qint64 limit = 0);
 // Appends the whole regular file to data. Room for the file and extra bytes more is taken at
 // once, so that data, which may hold a secret, grows in one step and leaves no copy of itself
-// behind in freed memory (outgrown storage is wiped). On failure data keeps what it held.
-IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra = 0);
+// behind in freed memory (outgrown storage is wiped). With most above 0 the file is read to its
+// end from the one descriptor, whatever its size said, and a file that gives more than most
+// bytes fails with EFBIG: the limit holds for the bytes actually read. On failure data keeps
+// what it held.
+IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra = 0,
+                            qint64 most = 0);
 
 // Creates (readable by the owner only) or truncates the file and writes first, then second.
 // Fails with "Nothing to write." (file untouched) when first is empty.

@@ -15,8 +15,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,10 +22,6 @@ namespace {
 // unusual control characters.
 constexpr qint32 kTextTestBytes = 16384;
 constexpr double kTextTestThreshold = 1.0;
-
-qint64 KilobytesRoundedUp(qint64 n) {
-    return n % 1024 == 0 ? n / 1024 : n / 1024 + 1;
-}
 
 QString Grouped(qint64 n) {
     return QLocale::system().toString(n);
@@ -52,61 +46,6 @@ qint64 FileLength(const QString& path) {
 }
 
 } // namespace
-
-QString FormatByteCount(qint64 n) {
-    if (n < 0) return QString();
-    if (n == 0) return QStringLiteral("0 bytes");
-    QString text = Grouped(n) + QStringLiteral(" bytes");
-    if (n > 1024)
-        text += QStringLiteral(" (") + Grouped(KilobytesRoundedUp(n)) + QStringLiteral(" Kb)");
-    return text;
-}
-
-void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString& strMsg,
-                    SizeLimit limit) {
-    QString message = strMsg + QStringLiteral("\n\n");
-    if (limit == SizeLimit::Textbox) {
-        message += text.GetProgramText(Entry::kTextboxLimit) + QLatin1Char(' ') +
-                   FormatByteCount(MaxTextboxChars);
-    } else {
-        message += text.GetProgramText(Entry::kAppendTooLarge) + QLatin1Char('\n') +
-                   text.GetProgramText(Entry::kAppendLimit) + QLatin1Char(' ') +
-                   FormatByteCount(MaxAppendedFileBytes) + QLatin1Char('.');
-    }
-    const Entry title =
-        limit == SizeLimit::Textbox ? Entry::kTextTooLargeTitle : Entry::kAppendTooLargeTitle;
-    dialogs.showMessage(
-        {message, text.GetProgramText(title), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
-}
-
-bool CheckFileToAppend(UserDialogs& dialogs, const ProgramText& text, const QString& path) {
-    const QString title = text.GetProgramText(Entry::kFileNotUsableTitle);
-    const auto refuse = [&](const QString& message) {
-        dialogs.showMessage({message, title, MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
-        return false;
-    };
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.size() > MaxFileNameChars) return refuse(text.GetProgramText(Entry::kFileNameTooLong));
-    struct stat info {};
-    const bool found = ::stat(QFile::encodeName(path).constData(), &info) == 0;
-    if (!found || !S_ISREG(info.st_mode)) {
-        // Only a regular file can be sent: a folder, pipe or device is refused for what it is.
-        const int error = !found ? errno : S_ISDIR(info.st_mode) ? EISDIR : EPERM;
-        return refuse(path + QLatin1Char('\n') + SystemErrorText(error) + QLatin1Char('\n') +
-                      text.GetProgramText(Entry::kFileNotRead));
-    }
-    const qint64 size = info.st_size;
-    if (size > MaxAppendedFileBytes) {
-        TooLargeErrMsg(dialogs, text,
-                       path + QLatin1Char('\n') + text.GetProgramText(Entry::kFileSize) +
-                           QStringLiteral(": ") + Grouped(KilobytesRoundedUp(size)) +
-                           QStringLiteral(" Kb"),
-                       SizeLimit::AppendedFile);
-        return false;
-    }
-    if (size == 0) return refuse(path + QLatin1Char('\n') + text.GetProgramText(Entry::kFileEmpty));
-    return true;
-}
 
 // What the window shows while a pipeline runs, and the choices it lets the user make then.
 class MainWindowLogic::WindowProgress : public PipelineProgress {
@@ -215,6 +154,13 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
     if (model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey) && AskToShowQuickKey())
         return Outcome::Declined;
 
+    // A folder chosen after the appended file of this very file was skipped is where it goes
+    // now: the receiver chose it for that purpose, and is not asked again.
+    const QString folder = model_.txbFile[0].text == model_.strSkippedReceivedFile &&
+                                   model_.txbFile[1].text == model_.strFolderForAppendedFile
+                               ? model_.strFolderForAppendedFile
+                               : QString();
+    model_.strSkippedReceivedFile.clear();
     model_.txbText.text.clear();
     model_.cmdSpecifyFile[1].visible = false;
     model_.appendedFileLabelInFront = false;
@@ -234,10 +180,12 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
 
     WindowProgress progress(*this);
     const DecryptionResult result =
-        pipeline_.DecryptMessage({model_.txbFile[0].text, QString(), model_.strQuickKey}, progress);
+        pipeline_.DecryptMessage({model_.txbFile[0].text, folder, model_.strQuickKey}, progress);
     ApplyDecryption(result);
 
     SetControlsEnabled(true, {.labels = true});
+    // The received message stays in the textbox: decrypt mode loads no file over it.
+    model_.cmdLoadSaveTextbox[0].enabled = false;
     model_.quickKeyStyle = KeyBoxStyle{};
     model_.txbQuickKey.text = savedKeyBox;
     model_.cmdEncryptMessage.enabled = false;
@@ -247,6 +195,11 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
 
 void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
     model_.txbText.text = result.text;
+    // The row tells what became of an appended file, also when its folder was known beforehand.
+    if (result.appendedFile != AppendedFileState::None) {
+        model_.Frame1.visible = true;
+        model_.txbFile[1].enabled = true;
+    }
     switch (result.appendedFile) {
     case AppendedFileState::None:
         break;
@@ -261,6 +214,7 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         // The folder button and box stay at hand, so the receiver can choose a folder and
         // decrypt again.
         model_.lblAppendedFile.text = Text(Entry::kAppendedNotSaved);
+        model_.strSkippedReceivedFile = model_.txbFile[0].text;
         model_.cmdSpecifyFile[1].text =
             model_.FileButtonCaptions[MainWindowModel::kFolderForAppendedFile];
         model_.cmdSpecifyFile[1].visible = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EncDecMsg2.h"
+#include "FileToAppend.h"
 #include "Limits.h"
 #include "TextEntries.h"
 
@@ -17,18 +18,6 @@
 class MainWindowModel;
 class ProgramText;
 class UserDialogs;
-
-// "61,440 bytes (60 Kb)": digit grouping; the kilobytes above 1024 bytes, rounded up.
-QString FormatByteCount(qint64 n);
-
-// Which limit a size message is about.
-enum class SizeLimit { Textbox, AppendedFile };
-// The size-limit message: strMsg, then the limit that was passed.
-void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString& strMsg,
-                    SizeLimit limit);
-// The checks on a file to append: true when it may be appended; otherwise the refusal has been
-// shown. Used by the file choice and by the command-line tool.
-bool CheckFileToAppend(UserDialogs& dialogs, const ProgramText& text, const QString& path);
 
 // Kinds of control that SetControlsEnabled sets besides the buttons, option buttons, check
 // boxes and combo boxes, which it always sets.

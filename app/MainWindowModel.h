@@ -83,6 +83,9 @@ class MainWindowModel {
     bool blnStartupCompleted = false;
     QString strQuickKey;
     QString strFolderForAppendedFile;
+    // The received file whose appended file the user skipped: a folder chosen afterwards is
+    // used by the next decryption of that file.
+    QString strSkippedReceivedFile;
     std::array<QString, 4> SavedFileNames;
     std::array<QString, 4> FileButtonCaptions; // indexed as SavedFileNames
     bool RandomnessViewAvailable = false;

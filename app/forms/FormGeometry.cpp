@@ -31,7 +31,7 @@ QFont LabelFont() {
 
 void NameControl(QWidget& control, const QString& objectName, const QString& accessibleName) {
     control.setObjectName(objectName);
-    control.setAccessibleName(accessibleName);
+    if (!accessibleName.isEmpty()) control.setAccessibleName(accessibleName);
 }
 
 void CentreOver(QWidget& window, const QWidget& over) {

@@ -19,7 +19,8 @@ QFont LabelFont();
 // A font family at a point size.
 QFont SizedFont(const QString& family, double points);
 
-// Sets the control's object name and its accessible name in one place.
+// Sets the control's design name, which tools and tests find it by, and, unless it is "", the
+// name a screen reader announces. A button or label needs none: it is heard by its caption.
 void NameControl(QWidget& control, const QString& objectName, const QString& accessibleName);
 
 // Moves window so that its frame is centred over the frame of over.

@@ -47,28 +47,29 @@ frmKeyboardWithDisplay::frmKeyboardWithDisplay(const ProgramText& text, UserDial
     setObjectName(QStringLiteral("frmKeyboardWithDisplay"));
     setModal(true);
     setFont(LabelFont());
+    // Labels and buttons are heard by their captions; the key field by the label above it.
     lblEntertheKey = new QLabel(this);
-    NameControl(*lblEntertheKey, QStringLiteral("lblEntertheKey"), QStringLiteral("Key rule"));
+    lblEntertheKey->setObjectName(QStringLiteral("lblEntertheKey"));
     txbKey = new QLineEdit(this);
-    NameControl(*txbKey, QStringLiteral("txbKey"), QStringLiteral("Key"));
+    txbKey->setObjectName(QStringLiteral("txbKey"));
+    lblEntertheKey->setBuddy(txbKey);
     lblChecksumIs = new QLabel(this);
-    NameControl(*lblChecksumIs, QStringLiteral("lblChecksumIs"),
-                QStringLiteral("Key checksum or count"));
+    lblChecksumIs->setObjectName(QStringLiteral("lblChecksumIs"));
     lblKeyStrength = new QLabel(this);
-    NameControl(*lblKeyStrength, QStringLiteral("lblKeyStrength"), QStringLiteral("Key strength"));
+    lblKeyStrength->setObjectName(QStringLiteral("lblKeyStrength"));
     lblWeakKey = new QLabel(this);
-    NameControl(*lblWeakKey, QStringLiteral("lblWeakKey"), QStringLiteral("Weak key warning"));
+    lblWeakKey->setObjectName(QStringLiteral("lblWeakKey"));
     cmdGenerate = new QPushButton(this);
-    NameControl(*cmdGenerate, QStringLiteral("cmdGenerate"), QStringLiteral("Generate a key"));
+    cmdGenerate->setObjectName(QStringLiteral("cmdGenerate"));
     lblUseThisKey = new QLabel(this);
-    NameControl(*lblUseThisKey, QStringLiteral("lblUseThisKey"), QStringLiteral("Use this key?"));
+    lblUseThisKey->setObjectName(QStringLiteral("lblUseThisKey"));
     lblUseThisKey->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cmdYes = new QPushButton(this);
-    NameControl(*cmdYes, QStringLiteral("cmdYes"), QStringLiteral("Use this key"));
+    cmdYes->setObjectName(QStringLiteral("cmdYes"));
     cmdNo = new QPushButton(this);
-    NameControl(*cmdNo, QStringLiteral("cmdNo"), QStringLiteral("Do not use this key"));
+    cmdNo->setObjectName(QStringLiteral("cmdNo"));
     cmdCancel = new QPushButton(this);
-    NameControl(*cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("Close"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     for (QPushButton* button : {cmdYes, cmdNo, cmdCancel, cmdGenerate})
         button->setAutoDefault(false);
 

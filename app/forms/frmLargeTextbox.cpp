@@ -38,16 +38,18 @@ frmLargeTextbox::frmLargeTextbox(QPlainTextEdit& mainText, const ProgramText& te
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     txbText = new QPlainTextEdit(this);
     NameControl(*txbText, QStringLiteral("txbText"), QStringLiteral("Message text"));
+    // Tab moves on to the buttons, so that the keyboard alone gets through the window.
+    txbText->setTabChangesFocus(true);
     txbText->viewport()->installEventFilter(this);
     connect(txbText, &QPlainTextEdit::selectionChanged, this, &frmLargeTextbox::UpdateCopyCaption);
 
     cmdCopyToClipboard = new QPushButton(this);
-    NameControl(*cmdCopyToClipboard, QStringLiteral("cmdCopyToClipboard"),
-                QStringLiteral("Copy to clipboard"));
+    // The buttons are heard by their captions.
+    cmdCopyToClipboard->setObjectName(QStringLiteral("cmdCopyToClipboard"));
     cmdSave = new QPushButton(this);
-    NameControl(*cmdSave, QStringLiteral("cmdSave"), QStringLiteral("Keep changes and close"));
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
     cmdCancel = new QPushButton(this);
-    NameControl(*cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("Close"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     for (QPushButton* button : {cmdCopyToClipboard, cmdSave, cmdCancel})
         button->setAutoDefault(false);
     connect(cmdCopyToClipboard, &QPushButton::clicked, this,

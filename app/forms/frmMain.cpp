@@ -47,11 +47,21 @@ constexpr quint32 kRunningRed = 255;
 // The yellow mode captions need a dark strip behind them to be readable.
 const QColor kModeStripColour(0x2b, 0x4a, 0x6b);
 
+// A control with its design name. Buttons and labels are heard by their captions; a control
+// without one gets accessibleName, the words a person would use for it.
 template <class Widget>
 Widget* Make(QWidget* parent, const QString& objectName, const QString& accessibleName = {}) {
     auto* widget = new Widget(parent);
-    NameControl(*widget, objectName, accessibleName.isEmpty() ? objectName : accessibleName);
+    NameControl(*widget, objectName, accessibleName);
     return widget;
+}
+
+// A caption as words: without its accelerator mark and the colon that leads to its box.
+QString CaptionWords(QString caption) {
+    caption.remove(QLatin1Char('&'));
+    while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QLatin1Char(' ')))
+        caption.chop(1);
+    return caption;
 }
 
 // The text colour of an enabled control; a disabled one keeps the style's grey, so that it
@@ -206,6 +216,8 @@ void frmMain::BuildControls() {
     // The message textbox with its buttons beside it.
     auto* textArea = new QHBoxLayout;
     txbText = Make<QPlainTextEdit>(this, QStringLiteral("txbText"), tr("Message"));
+    // Tab moves on to the next control, so that the keyboard alone gets through the window.
+    txbText->setTabChangesFocus(true);
     textArea->addWidget(txbText, 1);
     auto* textButtons = new QVBoxLayout;
     for (int i : {0, 1}) {
@@ -284,8 +296,12 @@ void frmMain::BuildControls() {
     cmdHelp = Make<QPushButton>(this, QStringLiteral("cmdHelp"));
     cmdHelp->installEventFilter(this);
     cmdQuit = Make<QPushButton>(this, QStringLiteral("cmdQuit"));
-    lblQuillon = Make<QLabel>(this, QStringLiteral("lblQuillon"), tr("Maker's web site"));
+    lblQuillon = Make<QLabel>(this, QStringLiteral("lblQuillon"));
     lblQuillon->setCursor(Qt::PointingHandCursor);
+    // The link opens from the keyboard too, and shows when it has the focus.
+    lblQuillon->setFocusPolicy(Qt::TabFocus);
+    lblQuillon->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; }"
+                                             "QLabel:focus { border: 1px dotted palette(text); }"));
     lblQuillon->installEventFilter(this);
     actions->addWidget(cmdEncryptMessage);
     actions->addWidget(cmdDecryptMessage);
@@ -294,6 +310,9 @@ void frmMain::BuildControls() {
     actions->addWidget(cmdHelp);
     actions->addWidget(cmdQuit);
     outer->addLayout(actions);
+    // Tab follows the row as it is seen: the link stands before Help and Quit.
+    setTabOrder(cmdDecryptMessage, lblQuillon);
+    setTabOrder(lblQuillon, cmdHelp);
 
     // Files can be dropped on the file rows and the textbox.
     for (QWidget* place :
@@ -305,8 +324,14 @@ void frmMain::BuildControls() {
         place->installEventFilter(this);
     }
 
-    connect(optEncrypt, &QRadioButton::clicked, this, &frmMain::optEncrypt_Click);
-    connect(optDecrypt, &QRadioButton::clicked, this, &frmMain::optDecrypt_Click);
+    // The mode follows the options' checked state, however it changes (mouse, keyboard, a
+    // screen reader's toggle); a click on the selected option changes nothing.
+    connect(optEncrypt, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) optEncrypt_Click();
+    });
+    connect(optDecrypt, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) optDecrypt_Click();
+    });
     connect(cmdEncryptMessage, &QPushButton::clicked, this, &frmMain::cmdEncryptMessage_Click);
     connect(cmdDecryptMessage, &QPushButton::clicked, this, &frmMain::cmdDecryptMessage_Click);
     connect(cmdQuickKey, &QPushButton::clicked, this, &frmMain::cmdQuickKey_Click);
@@ -373,8 +398,19 @@ void frmMain::ShowModel() {
     // What the model says is shown as it is; no change handler runs for it.
     const QSignalBlocker blockText(txbText);
     for (const Binding& binding : bindings_) ShowControl(*binding.control, *binding.widget);
-    optEncrypt->setChecked(model_.blnEncrypt);
-    optDecrypt->setChecked(!model_.blnEncrypt);
+    {
+        // Showing the mode is no choice of one.
+        const QSignalBlocker blockEncrypt(optEncrypt);
+        const QSignalBlocker blockDecrypt(optDecrypt);
+        optEncrypt->setChecked(model_.blnEncrypt);
+        optDecrypt->setChecked(!model_.blnEncrypt);
+    }
+    // The options are one stop for Tab, at the selected mode; the arrow keys choose between them.
+    for (QRadioButton* option : {optEncrypt, optDecrypt})
+        option->setFocusPolicy(option->isChecked()
+                                   ? Qt::StrongFocus
+                                   : Qt::FocusPolicy(Qt::StrongFocus & ~Qt::TabFocus));
+    NameFileRows();
 
     const KeyBoxStyle& style = model_.quickKeyStyle;
     QFont keyFont = txbQuickKey->font();
@@ -386,6 +422,20 @@ void frmMain::ShowModel() {
                         style.red ? ColourValue(kRunningRed) : palette().color(QPalette::Text));
     txbQuickKey->setPalette(keyPalette);
     lblNoKeySpecified->adjustSize();
+}
+
+void frmMain::NameFileRows() {
+    // A row's box is heard by the caption in front of it: the chooser button, or in decrypt mode
+    // the appended file's label while it stands alone in the button's place.
+    const bool labelAlone = model_.lblAppendedFile.visible && !model_.cmdSpecifyFile[1].visible;
+    const QString captions[] = {model_.cmdSpecifyFile[0].text, labelAlone
+                                                                   ? model_.lblAppendedFile.text
+                                                                   : model_.cmdSpecifyFile[1].text};
+    for (std::size_t row : {0u, 1u}) {
+        // Renamed only on a change: a screen reader announces every new name.
+        const QString name = CaptionWords(captions[row]);
+        if (txbFile[row]->accessibleName() != name) txbFile[row]->setAccessibleName(name);
+    }
 }
 
 void frmMain::ApplyFontsAndColours() {
@@ -620,7 +670,18 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (FilterDrag(watched, event)) return true;
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::KeyPress) {
+        // Enter or Space does what a click does on the boxes and the link that act on one.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool activate = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+        if (activate && watched == lblQuillon) {
+            lblQuillon_Click();
+            return true;
+        }
+        if (activate && watched == txbQuickKey) txbQuickKey_Click();
+        for (int i : {0, 1})
+            if (activate && watched == txbFile[std::size_t(i)]) txbFile_Click(i);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == txbQuickKey) txbQuickKey_Click();
         for (int i : {0, 1})
             if (watched == txbFile[std::size_t(i)]) txbFile_Click(i);

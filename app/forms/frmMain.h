@@ -153,6 +153,8 @@ class frmMain : public QWidget {
     void BindControls();
     void ApplyFontsAndColours();
     void ApplyCaptions();
+    // The accessible names of the file rows' boxes, from the captions they stand behind.
+    void NameFileRows();
     QWidget* WidgetOf(const Control& control) const;
     void RunOperation(Outcome (MainWindowLogic::*operation)());
     // The key dialog shown modally, as the logic asks for it.

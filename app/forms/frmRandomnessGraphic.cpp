@@ -41,21 +41,21 @@ frmRandomnessGraphic::frmRandomnessGraphic(RandomnessReport& report, QWidget* ma
     for (int i = 0; i < kPanels; ++i) {
         const QString panel = QLatin1String(kPanelNames[i]);
         Label1[i] = new QLabel(this);
-        NameControl(*Label1[i], Indexed("Label1", i), panel + QStringLiteral(" heading"));
+        // The labels are heard by what they show; the plot, which shows no words, by a name.
+        Label1[i]->setObjectName(Indexed("Label1", i));
         place(*Label1[i], kHeading[i]);
         lblSize[i] = new QLabel(this);
-        NameControl(*lblSize[i], Indexed("lblSize", i), panel + QStringLiteral(" size"));
+        lblSize[i]->setObjectName(Indexed("lblSize", i));
         place(*lblSize[i], kSize[i]);
         lblRandomness[i] = new QLabel(this);
-        NameControl(*lblRandomness[i], Indexed("lblRandomness", i),
-                    panel + QStringLiteral(" randomness"));
+        lblRandomness[i]->setObjectName(Indexed("lblRandomness", i));
         place(*lblRandomness[i], kRandomness[i]);
         picPic[i] = new BytePairPlot(this);
         NameControl(*picPic[i], Indexed("picPic", i), panel + QStringLiteral(" byte pair plot"));
         place(*picPic[i], kPlot[i]);
     }
     cmdClose = new QPushButton(this);
-    NameControl(*cmdClose, QStringLiteral("cmdClose"), QStringLiteral("Close"));
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
     place(*cmdClose, kCloseButton);
     cmdClose->setAutoDefault(false);
     connect(cmdClose, &QPushButton::clicked, this, &frmRandomnessGraphic::cmdClose_Click);

@@ -45,7 +45,7 @@ frmView::frmView(UserDialogs& dialogs, QWidget* parent)
     txbText1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txbText1->setReadOnly(true);
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
-    NameControl(*cmdClose, QStringLiteral("cmdClose"), QStringLiteral("Close"));
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setFont(SizedFont(QStringLiteral("Tahoma"), 9.75));
     connect(cmdClose, &QPushButton::clicked, this, &frmView::cmdClose_Click);
     setMinimumSize(TwipsX(*this, kMinWidth), TwipsY(*this, kMinHeight));

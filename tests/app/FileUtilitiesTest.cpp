@@ -247,6 +247,47 @@ TEST_F(FileUtilitiesTest, AppendFileToStringPutsTheFileBehindTheData) {
     }
 }
 
+// With a limit the bytes actually read decide, not the size the file gave: a file of the limit
+// is taken, one byte more is refused, and a file whose size says 0 (as /proc's do) is read to
+// its end and judged by what came.
+TEST_F(FileUtilitiesTest, AppendFileToStringWithALimitJudgesTheBytesRead) {
+    WriteBytes(pathOf("ten"), "0123456789");
+    QByteArray status;
+    {
+        QFile proc(QStringLiteral("/proc/self/status"));
+        ASSERT_TRUE(proc.open(QIODevice::ReadOnly));
+        status = proc.readAll();
+    }
+    ASSERT_GT(status.size(), 64);
+    const struct {
+        const char* label;
+        QString path;
+        qint64 most;
+        bool taken;
+    } cases[] = {
+        {"exactly the limit", pathOf("ten"), 10, true},
+        {"one byte above it", pathOf("ten"), 9, false},
+        {"a size of 0 that holds more than the limit", QStringLiteral("/proc/self/status"), 64,
+         false},
+        {"a size of 0 within the limit", QStringLiteral("/proc/self/status"), 1 << 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray data = "head:";
+        const IoResult read = AppendFileToString(c.path, data, 0, c.most);
+        if (!c.taken) {
+            EXPECT_EQ(read.errorNumber(), EFBIG);
+            EXPECT_EQ(data, "head:");
+            continue;
+        }
+        ASSERT_TRUE(read) << read.text().toStdString();
+        if (c.path == pathOf("ten"))
+            EXPECT_EQ(data, "head:0123456789");
+        else
+            EXPECT_TRUE(data.startsWith("head:" + status.left(10))) << data.left(40).constData();
+    }
+}
+
 TEST_F(FileUtilitiesTest, ReadsFailWithTheReasonAndLeaveTheDataAlone) {
     // A named pipe without a writer would block a read for ever; it is refused at once.
     ASSERT_EQ(::mkfifo(QFile::encodeName(pathOf("pipe")).constData(), 0600), 0);

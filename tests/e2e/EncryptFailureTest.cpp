@@ -24,13 +24,16 @@ QString Plain(const Harness& h, Entry entry) {
 }
 
 const PipelineStop kEncryptStops[] = {
+    // Refused in the words the file choice would have used.
     {.name = "AppendedFileUnreadable",
      .unreadableFile = true,
      .message =
-         [](const Harness& h, const QString&) {
-             return ErrorText(ENOENT) + QLatin1Char('\n') + h.entry(Entry::kFileNotRead);
+         [](const Harness& h, const QString& folder) {
+             return folder + QStringLiteral("/gone.bin\n") + ErrorText(ENOENT) + QLatin1Char('\n') +
+                    h.entry(Entry::kFileNotRead);
          },
-     .outcome = Outcome::Input},
+     .outcome = Outcome::Input,
+     .titleEntry = Entry::kFileNotUsableTitle},
     {.name = "NoNameForThePackageFile",
      .tempBaseMissing = true,
      .message = [](const Harness& h, const QString&) { return Plain(h, Entry::kNoTempName); }},
@@ -312,8 +315,10 @@ TEST_F(EncryptRefusal, FileToAppendThatIsNoRegularFile) {
         EXPECT_EQ(h->lastMessage().text, path + QLatin1Char('\n') + refusal);
         EXPECT_TRUE(h->model.txbFile[0].text.isEmpty());
 
+        const MessageRequest chosen = h->lastMessage();
         EXPECT_EQ(h->encrypt(kMessage, path, out()), Outcome::Input);
-        EXPECT_EQ(h->lastMessage().text, refusal);
+        EXPECT_EQ(h->lastMessage().text, chosen.text);
+        EXPECT_EQ(h->lastMessage().title, chosen.title);
         ExpectNothingWritten({QStringLiteral("pipe")});
     }
 }
@@ -346,4 +351,70 @@ TEST_F(EncryptRefusal, AnOutputThatIsNotARegularFileIsLeftAlone) {
     // Nothing was written beside them either.
     EXPECT_EQ(FilesBelow(work(QString())),
               (QStringList{QStringLiteral("dangling.zip"), QStringLiteral("pipe.zip")}));
+}
+
+// The file to append may change between its choice and Encrypt: the choice's checks are made
+// again on the bytes read, with the choice's own refusal, and a file the receiver would refuse
+// never becomes a message reported as sent.
+TEST_F(EncryptRefusal, FileToAppendIsCheckedAgainOnTheBytesRead) {
+    struct Case {
+        const char* name;
+        qint64 chosenSize;
+        qint64 sentSize; // -1: a folder stands in its place by then
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the largest file", MaxAppendedFileBytes, MaxAppendedFileBytes, true},
+        {"grown by one byte", MaxAppendedFileBytes, MaxAppendedFileBytes + 1, false},
+        {"grown from 300 KB to 3 MB", 300 * 1024, 3 * 1024 * 1024, false},
+        {"emptied", 300 * 1024, 0, false},
+        {"replaced by a folder", 1000, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = work(QStringLiteral("append.bin"));
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        QFile::remove(out());
+        WriteBytes(path, QByteArray(c.chosenSize, 'a'));
+        h->model.blnEncrypt = true;
+        h->model.txbFile[0].text.clear();
+        h->dialogs.clearCalls();
+        h->dialogs.queueChoice(path);
+        h->logic.cmdSpecifyFile_Click(0);
+        ASSERT_EQ(h->model.txbFile[0].text, path);
+        ASSERT_TRUE(h->dialogs.messages().empty());
+
+        if (c.sentSize < 0) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QDir().mkdir(path));
+        } else {
+            WriteBytes(path, QByteArray(c.sentSize, 'b'));
+        }
+        const Outcome outcome = h->encrypt(kMessage, path, out());
+        if (c.accepted) {
+            ASSERT_EQ(outcome, Outcome::Done) << h->lastMessage().text.toStdString();
+            Rebuild(LibraryFolders{});
+            ASSERT_EQ(h->decrypt(out(), received()), Outcome::Done);
+            EXPECT_TRUE(SameBytes(ReadBytes(received() + QStringLiteral("/append.bin")),
+                                  QByteArray(c.sentSize, 'b')));
+            QFile::remove(received() + QStringLiteral("/append.bin"));
+            continue;
+        }
+        EXPECT_EQ(outcome, Outcome::Input);
+        ASSERT_EQ(h->dialogs.messages().size(), 1u);
+        const MessageRequest refused = h->lastMessage();
+        EXPECT_FALSE(QFileInfo::exists(out()));
+        EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+
+        // The message is the one the choice gives for the file as it is now.
+        h->dialogs.clearCalls();
+        h->model.txbFile[0].text.clear();
+        h->dialogs.queueChoice(path);
+        h->logic.cmdSpecifyFile_Click(0);
+        ASSERT_EQ(h->dialogs.messages().size(), 1u);
+        EXPECT_EQ(refused.text, h->lastMessage().text);
+        EXPECT_EQ(refused.title, h->lastMessage().title);
+        EXPECT_EQ(refused.icon, MsgIcon::Exclamation);
+    }
 }

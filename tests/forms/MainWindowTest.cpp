@@ -8,6 +8,7 @@
 #include "frmRandomnessGraphic.h"
 #include "frmView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -123,7 +124,11 @@ TEST_F(MainWindowTest, StartsInEncryptModeWithCaptionsAndNoKey) {
     for (QWidget* child : w.findChildren<QWidget*>()) {
         const QString name = child->objectName();
         if (child->isWindow() || name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
-        EXPECT_FALSE(child->accessibleName().isEmpty()) << name.toStdString();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child);
+        ASSERT_NE(face, nullptr) << name.toStdString();
+        if (child->isVisible()) {
+            EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << name.toStdString();
+        }
     }
 }
 
@@ -200,7 +205,11 @@ TEST_F(MainWindowTest, EachModeKeepsItsOwnFileNames) {
     Click("cmdSpecifyFile_0");
     dialogs_.queueChoice(Path(QStringLiteral("work/out.zip")));
     Click("cmdSpecifyFile_1");
+    // A click on the mode already selected changes nothing.
+    Click("optEncrypt");
+    EXPECT_EQ(Find<QLineEdit>("txbFile_0")->text(), Path(QStringLiteral("work/append.txt")));
 
+    Click("optDecrypt");
     Click("optDecrypt");
     EXPECT_TRUE(Find<QLineEdit>("txbFile_0")->text().isEmpty());
     EXPECT_TRUE(Find<QLineEdit>("txbFile_1")->text().isEmpty());
@@ -472,6 +481,41 @@ TEST_F(MainWindowTest, SkippingTheAppendedFileKeepsTheFolderChoiceAtHand) {
     dialogs_.queueChoice(Path(QStringLiteral("received")));
     Click("cmdSpecifyFile_1");
     EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("received")));
+
+    // Decrypting the file again saves its appended file there, without asking for a folder.
+    dialogs_.clearCalls();
+    Click("cmdDecryptMessage");
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("received/notes.txt"))), QByteArray("appended notes"));
+    EXPECT_EQ(dialogs_.messages().size(), 1u) << "only the completion message";
+    EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("received/notes.txt")));
+    EXPECT_TRUE(Find<QLineEdit>("txbFile_1")->isVisible());
+    EXPECT_TRUE(Find<QLineEdit>("txbFile_1")->isEnabled());
+    EXPECT_EQ(Find<QLabel>("lblAppendedFile")->text(),
+              Text(Entry::kAppendedSavedAs) + QLatin1Char(':'));
+}
+
+// In decrypt mode the textbox holds the received message: no run, complete or stopped, offers
+// to load a local file over it.
+TEST_F(MainWindowTest, LoadButtonStaysOffInDecryptModeAfterEveryRun) {
+    Start();
+    SetKey(QString::fromLatin1(kKey));
+    QTest::keyClicks(Find<QPlainTextEdit>("txbText"), QStringLiteral("a short note"));
+    dialogs_.queueChoice(Path(QStringLiteral("work/note.zip")));
+    Click("cmdSpecifyFile_1");
+    dialogs_.queueAnswer(MsgAnswer::No); // no file to append
+    Click("cmdEncryptMessage");
+    WriteFile(Path(QStringLiteral("work/not-a-message.zip")), "just some bytes, no message");
+
+    Click("optDecrypt");
+    for (const char* input : {"work/note.zip", "work/not-a-message.zip"}) {
+        SCOPED_TRACE(input);
+        dialogs_.queueChoice(Path(QLatin1String(input)));
+        Click("cmdSpecifyFile_0");
+        Click("cmdDecryptMessage");
+        EXPECT_FALSE(Find<QPushButton>("cmdLoadSaveTextbox_0")->isEnabled());
+    }
+    Click("optEncrypt");
+    EXPECT_TRUE(Find<QPushButton>("cmdLoadSaveTextbox_0")->isEnabled());
 }
 
 // Run also with QT_SCALE_FACTOR=2: the window is laid out in logical pixels and no caption
