@@ -20,6 +20,9 @@ struct State {
     int hits = 0;
     bool recording = false;
     std::vector<FileEvent> events;
+    std::string mkdirPart;
+    std::function<void(const std::string&)> afterMkdir;
+    bool inAfterMkdir = false;
 };
 
 State& state() {
@@ -90,7 +93,31 @@ void NoteOverwrite(int fd) {
     events.push_back({FileEvent::Kind::Overwrite, path, 0, false});
 }
 
+// The path of name relative to the open folder (or the working folder).
+std::string PathAt(int folder, const char* name) {
+    return name[0] == '/' || folder == AT_FDCWD ? std::string(name)
+                                                : PathOfDescriptor(folder) + "/" + name;
+}
+
+void NoteMkdir(const std::string& path) {
+    State& s = state();
+    if (!s.afterMkdir || s.inAfterMkdir || path.find(s.mkdirPart) == std::string::npos) return;
+    s.inAfterMkdir = true;
+    s.afterMkdir(path);
+    s.inAfterMkdir = false;
+}
+
 } // namespace
+
+AfterMkdir::AfterMkdir(std::string pathPart, std::function<void(const std::string& path)> visit) {
+    EXPECT_FALSE(state().afterMkdir) << "one at a time";
+    state().mkdirPart = std::move(pathPart);
+    state().afterMkdir = std::move(visit);
+}
+
+AfterMkdir::~AfterMkdir() {
+    state().afterMkdir = nullptr;
+}
 
 Fault::Fault(Op op, std::string pathPart, int error) {
     EXPECT_FALSE(state().armed) << "one fault at a time";
@@ -156,6 +183,35 @@ INTERPOSED int rename(const char* from, const char* to) noexcept {
     return e2e::next<int(const char*, const char*)>("rename")(from, to);
 }
 
+INTERPOSED int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
+    if (e2e::ShouldFail(e2e::Op::Rename, e2e::PathAt(fromFolder, from).c_str())) return -1;
+    return e2e::next<int(int, const char*, int, const char*)>("renameat")(fromFolder, from,
+                                                                         toFolder, to);
+}
+
+INTERPOSED int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned int flags) noexcept {
+    if (e2e::ShouldFail(e2e::Op::Rename, e2e::PathAt(fromFolder, from).c_str())) return -1;
+    return e2e::next<int(int, const char*, int, const char*, unsigned int)>("renameat2")(
+        fromFolder, from, toFolder, to, flags);
+}
+
+INTERPOSED int mkdir(const char* path, mode_t mode) noexcept {
+    const int made = e2e::next<int(const char*, mode_t)>("mkdir")(path, mode);
+    if (made == 0) e2e::NoteMkdir(path);
+    return made;
+}
+
+INTERPOSED int mkdirat(int folder, const char* name, mode_t mode) noexcept {
+    const int made = e2e::next<int(int, const char*, mode_t)>("mkdirat")(folder, name, mode);
+    if (made == 0) {
+        const int saved = errno;
+        e2e::NoteMkdir(e2e::PathAt(folder, name));
+        errno = saved;
+    }
+    return made;
+}
+
 INTERPOSED int unlink(const char* path) noexcept {
     e2e::NoteUnlink(path, __builtin_return_address(0));
     return e2e::next<int(const char*)>("unlink")(path);
@@ -163,9 +219,7 @@ INTERPOSED int unlink(const char* path) noexcept {
 
 INTERPOSED int unlinkat(int folder, const char* name, int flags) noexcept {
     if ((flags & AT_REMOVEDIR) == 0) {
-        const std::string path = name[0] == '/' || folder == AT_FDCWD
-                                     ? std::string(name)
-                                     : e2e::PathOfDescriptor(folder) + "/" + name;
+        const std::string path = e2e::PathAt(folder, name);
         e2e::NoteUnlink(path, __builtin_return_address(0));
     }
     return e2e::next<int(int, const char*, int)>("unlinkat")(folder, name, flags);
