@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <string.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -53,9 +54,9 @@ class TempFile {
 
     // Creates the next free name of the held folder; false when there is none.
     bool Create(const MessageTempFolder& folder, const QString& extension, int waitMs) {
-        return folder.held() && bool(CreateTempFile(utilpack_, folder.fd(), folder.path(),
-                                                    QStringLiteral("temp"), extension, file_,
-                                                    waitMs));
+        return folder.held() &&
+               bool(CreateTempFile(utilpack_, folder.fd(), folder.path(), QStringLiteral("temp"),
+                                   extension, file_, waitMs));
     }
     // Where the file was made, for messages; "" when none was.
     const QString& path() const { return file_.path(); }
@@ -135,6 +136,17 @@ int EngineWriteError(int result) {
     default:
         return 0;
     }
+}
+
+// The reason behind an engine result that says its output could not be written. The engine's
+// codes tell a full disk apart only when it encrypts: a folder whose file system has no byte
+// left for this user says it for them.
+int EngineWriteReason(int result, int folderFd) {
+    const int error = EngineWriteError(result);
+    if (error == 0 || error == ENOSPC) return error;
+    struct statvfs info {};
+    if (folderFd >= 0 && ::fstatvfs(folderFd, &info) == 0 && info.f_bavail == 0) return ENOSPC;
+    return error;
 }
 
 // The system's reason that a library gave for a failed file operation; the general write
@@ -627,11 +639,13 @@ bool EncDecMsg2::Run::Open(const QString& key) {
     s_.tumbler.operation_initialization(engineKey, kDecrypt, int(receivedBytes_), kNotDummy);
     const qint16 result =
         qint16(s_.tumbler.decrypt_file(cipherFile_.libraryPath(), compressedFile_.libraryPath()));
+    // Told before any temporary file goes and frees its space.
+    const int writeError = EngineWriteReason(result, s_.tempFolder.fd());
     cipherFile_.Remove();
     engineBuffers_.Release();
     // Whatever partial output the engine kept is plaintext: it goes with compressedFile_.
     if (result != TUMBLER_OK) {
-        failed_ = NotDecrypted(result, compressedFile_.path(), EngineWriteError(result));
+        failed_ = NotDecrypted(result, compressedFile_.path(), writeError);
         return false;
     }
     return true;

@@ -360,8 +360,8 @@ bool HeldFile::StillNamed() const {
     struct stat own {};
     struct stat named {};
     return file_ && ::fstat(file_.get(), &own) == 0 &&
-           ::fstatat(folder_.get(), NativePath(name_).constData(), &named,
-                     AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(folder_.get(), NativePath(name_).constData(), &named, AT_SYMLINK_NOFOLLOW) ==
+               0 &&
            own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
 
@@ -462,8 +462,8 @@ StagedFile::~StagedFile() {
 IoResult StagedFile::Create() {
     if (place_ != OutputPlace::Usable) return OutputPlaceFailure(place_);
     const QString folderPath = QFileInfo(final_).absolutePath();
-    outside::UniqueFd folder(::open(NativePath(folderPath).constData(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    outside::UniqueFd folder(
+        ::open(NativePath(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return IoResult::FromErrno(errno);
     const QByteArray finalName = NativePath(QFileInfo(final_).fileName());
     struct stat earlier {};
@@ -488,13 +488,31 @@ IoResult StagedFile::Create() {
     return IoResult::FromErrno(EEXIST);
 }
 
+namespace {
+
+IoResult SwappedFailure() {
+    return IoResult::Failure(EBUSY, QStringLiteral("Another file was put in its place while it "
+                                                   "was written, so it is not put in place."));
+}
+
+} // namespace
+
 IoResult StagedFile::Commit() {
     if (IoResult synced = Sync(); !synced) return synced;
+    // Only the file written may take the final name: never what someone put at the staged name.
+    if (!staged_.StillNamed()) return SwappedFailure();
+    const QByteArray finalName = NativePath(QFileInfo(final_).fileName());
     if (::renameat(staged_.folderFd(), NativePath(staged_.name()).constData(), staged_.folderFd(),
-                   NativePath(QFileInfo(final_).fileName()).constData()) != 0)
+                   finalName.constData()) != 0)
         return IoResult::FromErrno(errno);
+    struct stat own {};
+    struct stat named {};
+    const bool placed =
+        ::fstat(staged_.fd(), &own) == 0 &&
+        ::fstatat(staged_.folderFd(), finalName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        own.st_dev == named.st_dev && own.st_ino == named.st_ino;
     staged_.Forget();
-    return {};
+    return placed ? IoResult() : SwappedFailure();
 }
 
 IoResult StagedFile::CommitWithoutReplacing(const QString& target) {

@@ -20,9 +20,10 @@ struct State {
     int hits = 0;
     bool recording = false;
     std::vector<FileEvent> events;
-    std::string mkdirPart;
-    std::function<void(const std::string&)> afterMkdir;
-    bool inAfterMkdir = false;
+    Op hookOp = Op::Read;
+    std::string hookPart;
+    std::function<void(const std::string&)> hook;
+    bool hookRan = false;
 };
 
 State& state() {
@@ -99,24 +100,32 @@ std::string PathAt(int folder, const char* name) {
                                                 : PathOfDescriptor(folder) + "/" + name;
 }
 
-void NoteMkdir(const std::string& path) {
+void RunHook(Op op, const std::string& path) {
     State& s = state();
-    if (!s.afterMkdir || s.inAfterMkdir || path.find(s.mkdirPart) == std::string::npos) return;
-    s.inAfterMkdir = true;
-    s.afterMkdir(path);
-    s.inAfterMkdir = false;
+    if (!s.hook || s.hookRan || s.hookOp != op || path.find(s.hookPart) == std::string::npos)
+        return;
+    const int saved = errno;
+    s.hookRan = true;
+    s.hook(path);
+    errno = saved;
 }
 
 } // namespace
 
-AfterMkdir::AfterMkdir(std::string pathPart, std::function<void(const std::string& path)> visit) {
-    EXPECT_FALSE(state().afterMkdir) << "one at a time";
-    state().mkdirPart = std::move(pathPart);
-    state().afterMkdir = std::move(visit);
+Hook::Hook(Op op, std::string pathPart, std::function<void(const std::string& path)> visit) {
+    EXPECT_FALSE(state().hook) << "one hook at a time";
+    state().hookOp = op;
+    state().hookPart = std::move(pathPart);
+    state().hookRan = false;
+    state().hook = std::move(visit);
 }
 
-AfterMkdir::~AfterMkdir() {
-    state().afterMkdir = nullptr;
+Hook::~Hook() {
+    state().hook = nullptr;
+}
+
+bool Hook::ran() const {
+    return state().hookRan;
 }
 
 Fault::Fault(Op op, std::string pathPart, int error) {
@@ -159,6 +168,8 @@ extern "C" {
 #define INTERPOSED __attribute__((visibility("default")))
 
 INTERPOSED ssize_t read(int fd, void* buffer, size_t count) {
+    if (e2e::state().hook && e2e::state().hookOp == e2e::Op::Read)
+        e2e::RunHook(e2e::Op::Read, e2e::PathOfDescriptor(fd));
     if (e2e::ShouldFailDescriptor(e2e::Op::Read, fd)) return -1;
     return e2e::next<ssize_t(int, void*, size_t)>("read")(fd, buffer, count);
 }
@@ -186,7 +197,7 @@ INTERPOSED int rename(const char* from, const char* to) noexcept {
 INTERPOSED int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
     if (e2e::ShouldFail(e2e::Op::Rename, e2e::PathAt(fromFolder, from).c_str())) return -1;
     return e2e::next<int(int, const char*, int, const char*)>("renameat")(fromFolder, from,
-                                                                         toFolder, to);
+                                                                          toFolder, to);
 }
 
 INTERPOSED int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
@@ -198,17 +209,13 @@ INTERPOSED int renameat2(int fromFolder, const char* from, int toFolder, const c
 
 INTERPOSED int mkdir(const char* path, mode_t mode) noexcept {
     const int made = e2e::next<int(const char*, mode_t)>("mkdir")(path, mode);
-    if (made == 0) e2e::NoteMkdir(path);
+    if (made == 0) e2e::RunHook(e2e::Op::Mkdir, path);
     return made;
 }
 
 INTERPOSED int mkdirat(int folder, const char* name, mode_t mode) noexcept {
     const int made = e2e::next<int(int, const char*, mode_t)>("mkdirat")(folder, name, mode);
-    if (made == 0) {
-        const int saved = errno;
-        e2e::NoteMkdir(e2e::PathAt(folder, name));
-        errno = saved;
-    }
+    if (made == 0) e2e::RunHook(e2e::Op::Mkdir, e2e::PathAt(folder, name));
     return made;
 }
 

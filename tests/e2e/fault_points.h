@@ -17,6 +17,7 @@ enum class Op {
     Write,  // write(2), likewise
     Lstat,  // lstat(2) of a matching path: how libutilpack's new_file_creatable tests a name
     Rename, // rename(2), renameat(2) or renameat2(2) whose source path matches
+    Mkdir,  // mkdir(2) or mkdirat(2) of a matching path (hooks only)
 };
 
 // While alive, every call of op on a path that contains pathPart fails with error.
@@ -31,15 +32,17 @@ class Fault {
     int hits() const;
 };
 
-// While alive, every folder made (mkdir or mkdirat) whose path contains pathPart is handed to
-// visit right after it was made, before the maker goes on: another process acting at the worst
-// moment. One at a time.
-class AfterMkdir {
+// Another process acting at the worst moment: while alive, the first call of op (Read or
+// Mkdir) on a path that contains pathPart hands that path to visit, before a read goes on, or
+// right after a folder was made. One hook at a time.
+class Hook {
   public:
-    AfterMkdir(std::string pathPart, std::function<void(const std::string& path)> visit);
-    ~AfterMkdir();
-    AfterMkdir(const AfterMkdir&) = delete;
-    AfterMkdir& operator=(const AfterMkdir&) = delete;
+    Hook(Op op, std::string pathPart, std::function<void(const std::string& path)> visit);
+    ~Hook();
+    Hook(const Hook&) = delete;
+    Hook& operator=(const Hook&) = delete;
+    // Whether visit has run.
+    bool ran() const;
 };
 
 // What happened to files while a Journal was alive.
