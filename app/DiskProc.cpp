@@ -53,7 +53,8 @@ TempBase ChooseTempBase(const QList<QByteArray>& candidates) {
             return TempBase{QString(), false, true};
         }
         if (!IsUsableFolder(candidate)) continue;
-        if (LiesInMemory(candidate)) return TempBase{WithoutTrailingSlashes(candidate), false, false};
+        if (LiesInMemory(candidate))
+            return TempBase{WithoutTrailingSlashes(candidate), false, false};
         if (firstOnDisk.folder.isEmpty())
             firstOnDisk = TempBase{WithoutTrailingSlashes(candidate), true, false};
     }

@@ -10,8 +10,8 @@
 
 // Where the per-operation temporary folders are made (the "drive" of the fixed disk).
 struct TempBase {
-    QString folder;           // without a trailing "/"; "" when none may be used
-    bool onDisk = false;      // no folder in memory was usable: plaintext passes through a disk
+    QString folder;             // without a trailing "/"; "" when none may be used
+    bool onDisk = false;        // no folder in memory was usable: plaintext passes through a disk
     bool tmpdirNotUtf8 = false; // $TMPDIR was reached and refused: its name is not UTF-8
 };
 

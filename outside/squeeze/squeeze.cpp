@@ -380,8 +380,8 @@ extern "C" int32_t dcf(const char* source, const char* destination, int32_t flag
         if (!state.expander) return SQUEEZE_NOT_READY;
         if (flag < 0) return SQUEEZE_BAD_ARGUMENT;
         lastSystemError = 0;
-        const int32_t result =
-            Expand(state.expander.get(), source, destination, static_cast<unsigned long long>(flag));
+        const int32_t result = Expand(state.expander.get(), source, destination,
+                                      static_cast<unsigned long long>(flag));
         return WithSystemError(result);
     } catch (...) {
         return SQUEEZE_DATA_ERROR;
