@@ -203,8 +203,10 @@ QString DecryptionReport(const ProgramText& text, const DecryptionResult& result
 // titled with the caption of the button that started it.
 class EncDecMsg2::Run {
   public:
-    Run(PipelineServices& services, PipelineProgress& progress, Entry titleEntry)
-        : s_(services), progress_(progress), title_(Text(titleEntry)) {}
+    Run(PipelineServices& services, PipelineProgress& progress, Entry titleEntry,
+        bool& diskNoticeShown)
+        : s_(services), progress_(progress), title_(Text(titleEntry)),
+          diskNoticeShown_(diskNoticeShown) {}
     // The plaintext this run held in memory is wiped before the memory is given back.
     ~Run() {
         for (QByteArray* bytes : {&textBytes_, &name_, &payload_, &package_, &packageDigest_,
@@ -276,9 +278,20 @@ class EncDecMsg2::Run {
                 : Text(entry));
     }
 
+    // Makes the run's temporary folder; the first one on a disk is said to lie there.
+    void MakeTempFolder() {
+        if (s_.tempFolder.MakeMsgTempFolder().isEmpty() || !s_.tempFolder.onDisk() ||
+            diskNoticeShown_)
+            return;
+        diskNoticeShown_ = true;
+        progress_.ShowPlaintextOnDisk(Text(Entry::kPlaintextOnDisk) + QLatin1Char(' ') +
+                                      s_.tempFolder.baseFolder());
+    }
+
     PipelineServices& s_;
     PipelineProgress& progress_;
     QString title_;
+    bool& diskNoticeShown_;
     Outcome failed_ = Outcome::Done;
 
     EncryptionResult encrypted_;
@@ -307,7 +320,7 @@ class EncDecMsg2::Run {
 
 EncryptionResult EncDecMsg2::EncryptMessage(const EncryptionRequest& request,
                                             PipelineProgress& progress) {
-    Run run(services_, progress, Entry::kEncryptButton);
+    Run run(services_, progress, Entry::kEncryptButton, diskNoticeShown_);
     try {
         return run.Encrypt(request);
     } catch (const OutsideLibraryError& error) {
@@ -414,7 +427,7 @@ bool EncDecMsg2::Run::StartPackage() {
 }
 
 bool EncDecMsg2::Run::BuildPackage() {
-    s_.tempFolder.MakeMsgTempFolder();
+    MakeTempFolder();
     // The plaintext panel shows what the user sends: never the filler that stands in for a
     // missing file, nor the digest.
     if (encrypted_.fileAppended) {
@@ -548,7 +561,7 @@ void EncDecMsg2::Run::Finish(const QString& outputPath) {
 
 DecryptionResult EncDecMsg2::DecryptMessage(const DecryptionRequest& request,
                                             PipelineProgress& progress) {
-    Run run(services_, progress, Entry::kDecryptButton);
+    Run run(services_, progress, Entry::kDecryptButton, diskNoticeShown_);
     try {
         return run.Decrypt(request);
     } catch (const OutsideLibraryError& error) {
@@ -588,7 +601,7 @@ DecryptionResult EncDecMsg2::Run::Decrypt(const DecryptionRequest& request) {
 
 bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
     failed_ = Outcome::Output;
-    s_.tempFolder.MakeMsgTempFolder();
+    MakeTempFolder();
     if (!NewTemp(cipherFile_, QStringLiteral("lop"))) {
         SayNoTempFile(Entry::kCannotReadInput);
         return false;
