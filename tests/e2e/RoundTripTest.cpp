@@ -494,9 +494,9 @@ TEST_F(RoundTrip, TemporaryFoldersOnADiskAreSaidOnce) {
     EncDecMsg2 pipeline(services);
     const QString out = work(QStringLiteral("out.zip"));
     const QString key = QString::fromLatin1(Harness::kKey);
-    ASSERT_EQ(pipeline.EncryptMessage({QStringLiteral("first"), QString(), out, key}, progress)
-                  .outcome,
-              Outcome::Done);
+    ASSERT_EQ(
+        pipeline.EncryptMessage({QStringLiteral("first"), QString(), out, key}, progress).outcome,
+        Outcome::Done);
     const DecryptionResult back = pipeline.DecryptMessage({out, received(), key}, progress);
     EXPECT_EQ(back.outcome, Outcome::Done);
     EXPECT_EQ(back.text, QStringLiteral("first"));
