@@ -4,36 +4,70 @@
 #include <QtGlobal>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
-bool IsWritableFolder(const QString& path) {
-    if (path.isEmpty()) return false;
-    const QByteArray native = QFile::encodeName(path);
+// The magic numbers statfs gives for file systems that live in memory.
+constexpr unsigned long kTmpfsMagic = 0x01021994;
+constexpr unsigned long kRamfsMagic = 0x858458f6;
+
+// A folder this user may make folders in, where nobody else can rename them away: not a folder
+// of another user that the group or others may write in, unless it has the sticky bit.
+bool IsUsableFolder(const QByteArray& native) {
+    if (!native.startsWith('/')) return false;
     struct stat info {};
     if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    return ::access(native.constData(), W_OK | X_OK) == 0;
+    if (::access(native.constData(), W_OK | X_OK) != 0) return false;
+    const bool shared = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !(shared && !(info.st_mode & S_ISVTX) && info.st_uid != ::geteuid());
 }
 
-// The value of an environment variable without a trailing "/" (the root stays "/").
-// A relative folder would move with the working folder: only an absolute one is taken.
-QString FolderFromEnvironment(const char* name) {
-    QString value = qEnvironmentVariable(name);
-    if (!value.startsWith(u'/')) return QString();
+bool LiesInMemory(const QByteArray& native) {
+    struct statfs info {};
+    if (::statfs(native.constData(), &info) != 0) return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return type == kTmpfsMagic || type == kRamfsMagic;
+}
+
+bool IsUtf8(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+QString WithoutTrailingSlashes(const QByteArray& native) {
+    QString value = QString::fromUtf8(native);
     while (value.size() > 1 && value.endsWith(u'/')) value.chop(1);
     return value;
 }
 
 } // namespace
 
-QString FirstFixedDrive() {
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const QString folder = FolderFromEnvironment(name);
-        if (IsWritableFolder(folder)) return folder;
+TempBase ChooseTempBase(const QList<QByteArray>& candidates) {
+    TempBase firstOnDisk;
+    for (const QByteArray& candidate : candidates) {
+        if (candidate.isEmpty()) continue;
+        if (!IsUtf8(candidate)) {
+            // Its name cannot be carried exactly: refused, never silently replaced.
+            return TempBase{QString(), false, true};
+        }
+        if (!IsUsableFolder(candidate)) continue;
+        if (LiesInMemory(candidate))
+            return TempBase{WithoutTrailingSlashes(candidate), false, false};
+        if (firstOnDisk.folder.isEmpty())
+            firstOnDisk = TempBase{WithoutTrailingSlashes(candidate), true, false};
     }
-    return QStringLiteral("/tmp");
+    return firstOnDisk;
+}
+
+TempBase ChooseTempBase() {
+    return ChooseTempBase({qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), QByteArray("/dev/shm"),
+                           QByteArray("/tmp")});
+}
+
+QString FirstFixedDrive() {
+    return ChooseTempBase().folder;
 }
 
 IoResult DriveClusterSize(const QString& folder, DriveSpace& space) {

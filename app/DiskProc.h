@@ -4,12 +4,26 @@
 
 #include "IoResult.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
-// The temporary base folder (the drive of the fixed disk where the program makes its
-// per-operation temporary folders), without a trailing "/": $XDG_RUNTIME_DIR when it names a
-// writable folder (private to the user on most systems), else $TMPDIR under the same test, else
-// "/tmp". Never empty.
+// Where the per-operation temporary folders are made (the "drive" of the fixed disk).
+struct TempBase {
+    QString folder;             // without a trailing "/"; "" when none may be used
+    bool onDisk = false;        // no folder in memory was usable: plaintext passes through a disk
+    bool tmpdirNotUtf8 = false; // $TMPDIR was reached and refused: its name is not UTF-8
+};
+
+// The first of $XDG_RUNTIME_DIR, $TMPDIR, /dev/shm, /tmp that lies in memory (tmpfs or ramfs)
+// and is private enough: an absolute path to a folder this user may write in, and not a folder
+// of another user that others may write in without the sticky bit (they could rename what is
+// made there). When none lies in memory, the first such folder on a disk, with onDisk set.
+TempBase ChooseTempBase();
+// The same over candidates given as the system's bytes, in order of preference; a candidate
+// that is not UTF-8 is refused (tmpdirNotUtf8) when the choice reaches it.
+TempBase ChooseTempBase(const QList<QByteArray>& candidates);
+// ChooseTempBase().folder.
 QString FirstFixedDrive();
 
 // The file system under a folder: its allocation unit in bytes (statvfs fragment size) and the

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <string.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -35,17 +36,14 @@ constexpr int kEncrypt = 1;
 constexpr int kDecrypt = 0;
 constexpr int kNotDummy = 0;
 
-qint64 FileSize(const QString& path) {
-    return QFileInfo(path).size();
-}
-
 // The folder that holds a path: what a message names as "the drive" of a file.
 QString FolderOf(const QString& path) {
     return QFileInfo(path).absolutePath();
 }
 
-// A temporary file of the operation's folder, removed on every path out of the pipeline,
-// failures included. One that held plaintext or compressed data is overwritten first.
+// A temporary file of the operation's folder, created inside the folder the run made and
+// holds, kept by its descriptor and removed on every path out of the pipeline, failures
+// included. One that held plaintext or compressed data is overwritten first.
 class TempFile {
   public:
     enum class Contents { Secret, Ciphertext };
@@ -55,32 +53,37 @@ class TempFile {
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    // Takes the next free name in folder; false when there is none.
-    bool Name(const QString& folder, const QString& extension, int waitMs) {
-        return bool(
-            NewTempFileName(utilpack_, folder, QStringLiteral("temp"), extension, path_, waitMs));
+    // Creates the next free name of the held folder; false when there is none.
+    bool Create(const MessageTempFolder& folder, const QString& extension, int waitMs) {
+        return folder.held() &&
+               bool(CreateTempFile(utilpack_, folder.fd(), folder.path(), QStringLiteral("temp"),
+                                   extension, file_, waitMs));
     }
-    const QString& path() const { return path_; }
+    // Where the file was made, for messages; "" when none was.
+    const QString& path() const { return file_.path(); }
+    HeldFile& file() { return file_; }
+    // The file for the engine and the compression library.
+    QString libraryPath() const { return file_.libraryPath(); }
 
     void Remove() noexcept {
-        if (path_.isEmpty()) return;
-        if (contents_ == Contents::Secret) {
+        if (!file_.isOpen()) return;
+        // The utility library refuses links, so it is handed the file's name in the held
+        // folder, and only while that name is still this very file.
+        if (contents_ == Contents::Secret && file_.StillNamed()) {
             try {
-                if (FileExists(path_))
-                    (void)OverwriteFile(utilpack_, path_, kOverwritePasses,
-                                        ReadOnlyFiles::MakeWritable, ClusterSlack::Leave);
+                (void)OverwriteFile(utilpack_, file_.path(), kOverwritePasses,
+                                    ReadOnlyFiles::MakeWritable, ClusterSlack::Leave);
             } catch (...) {
                 // Without the utility library the file can only be deleted.
             }
         }
-        (void)KillFile(path_, ReadOnlyFiles::MakeWritable);
-        path_.clear();
+        (void)file_.Unlink();
     }
 
   private:
     Utilpack& utilpack_;
     Contents contents_;
-    QString path_;
+    HeldFile file_;
 };
 
 // Buffers that a library holds for one operation: taken by Allocate, given back when the
@@ -136,13 +139,21 @@ int EngineWriteError(int result) {
     }
 }
 
-// Why a library could not write into a folder, as far as the folder tells: a full disk, or
-// the general write error.
-QString SpaceLeftText(const QString& path) {
-    DriveSpace space;
-    const bool full =
-        DriveClusterSize(FolderOf(path), space) && space.freeBytes >= 0 && space.freeBytes < 1;
-    return SystemErrorText(full ? ENOSPC : EIO);
+// The reason behind an engine result that says its output could not be written. The engine's
+// codes tell a full disk apart only when it encrypts: a folder whose file system has no byte
+// left for this user says it for them.
+int EngineWriteReason(int result, int folderFd) {
+    const int error = EngineWriteError(result);
+    if (error == 0 || error == ENOSPC) return error;
+    struct statvfs info {};
+    if (folderFd >= 0 && ::fstatvfs(folderFd, &info) == 0 && info.f_bavail == 0) return ENOSPC;
+    return error;
+}
+
+// The system's reason that a library gave for a failed file operation; the general write
+// error when it gave none.
+QString LibraryFailureText(int error) {
+    return SystemErrorText(error != 0 ? error : EIO);
 }
 
 // A failed expansion in the terms of the engine's result codes, for the message to the user:
@@ -193,8 +204,10 @@ QString DecryptionReport(const ProgramText& text, const DecryptionResult& result
 // titled with the caption of the button that started it.
 class EncDecMsg2::Run {
   public:
-    Run(PipelineServices& services, PipelineProgress& progress, Entry titleEntry)
-        : s_(services), progress_(progress), title_(Text(titleEntry)) {}
+    Run(PipelineServices& services, PipelineProgress& progress, Entry titleEntry,
+        bool& diskNoticeShown)
+        : s_(services), progress_(progress), title_(Text(titleEntry)),
+          diskNoticeShown_(diskNoticeShown) {}
     // The plaintext this run held in memory is wiped before the memory is given back.
     ~Run() {
         for (QByteArray* bytes : {&textBytes_, &name_, &payload_, &package_, &packageDigest_,
@@ -249,17 +262,37 @@ class EncDecMsg2::Run {
     bool Verify();
     void SaveAppendedFile(const QString& folder);
     QString FolderForAppendedFile(const QString& requested);
-    // Entry 148 and the line for an engine result code (a wrong key, a damaged file, ...).
-    Outcome NotDecrypted(int result) const;
+    // Entry 148 and the line for an engine result code (a wrong key, a damaged file, ...). A
+    // result that says the decrypted data could not be written also names the folder of
+    // writtenPath and the system's reason, error.
+    Outcome NotDecrypted(int result, const QString& writtenPath, int error) const;
 
-    TempFile& NewTemp(TempFile& file, const QString& extension) {
-        file.Name(s_.tempFolder.path(), extension, s_.tempNameWaitMs);
-        return file;
+    // Creates the next temporary file in the run's held folder; false when none can be made.
+    bool NewTemp(TempFile& file, const QString& extension) {
+        return file.Create(s_.tempFolder, extension, s_.tempNameWaitMs);
+    }
+    // A message that no temporary file could be made, with the reason the base folder was
+    // refused when it was.
+    void SayNoTempFile(Entry entry) const {
+        Say(s_.tempFolder.tmpdirRefused()
+                ? Text(entry) + QLatin1Char('\n') + Text(Entry::kTmpdirNotUtf8)
+                : Text(entry));
+    }
+
+    // Makes the run's temporary folder; the first one on a disk is said to lie there.
+    void MakeTempFolder() {
+        if (s_.tempFolder.MakeMsgTempFolder().isEmpty() || !s_.tempFolder.onDisk() ||
+            diskNoticeShown_)
+            return;
+        diskNoticeShown_ = true;
+        progress_.ShowPlaintextOnDisk(Text(Entry::kPlaintextOnDisk) + QLatin1Char(' ') +
+                                      s_.tempFolder.baseFolder());
     }
 
     PipelineServices& s_;
     PipelineProgress& progress_;
     QString title_;
+    bool& diskNoticeShown_;
     Outcome failed_ = Outcome::Done;
 
     EncryptionResult encrypted_;
@@ -269,6 +302,8 @@ class EncDecMsg2::Run {
     QByteArray payload_;
     QByteArray package_;
     QByteArray packageDigest_;
+    QByteArray outputPrefix_;
+    QByteArray outputCiphertext_;
 
     DecryptionResult decrypted_;
     qint64 receivedBytes_ = 0;
@@ -286,7 +321,7 @@ class EncDecMsg2::Run {
 
 EncryptionResult EncDecMsg2::EncryptMessage(const EncryptionRequest& request,
                                             PipelineProgress& progress) {
-    Run run(services_, progress, Entry::kEncryptButton);
+    Run run(services_, progress, Entry::kEncryptButton, diskNoticeShown_);
     try {
         return run.Encrypt(request);
     } catch (const OutsideLibraryError& error) {
@@ -312,6 +347,12 @@ EncryptionResult EncDecMsg2::Run::Encrypt(const EncryptionRequest& request) {
     }
     const QString fileToAppend =
         request.fileToAppend.isEmpty() ? progress_.OfferFileToAppend() : request.fileToAppend;
+    // The output would take the place of the file it carries.
+    if (!fileToAppend.isEmpty() && SameFile(fileToAppend, request.outputPath)) {
+        Say(Text(Entry::kOutputIsAnInput) + QLatin1Char(' ') + request.outputPath);
+        encrypted_.outcome = Outcome::Usage;
+        return encrypted_;
+    }
     progress_.ShowStatus(QStringLiteral("     ") + Text(Entry::kEncrypting) +
                          QStringLiteral(" ...     "));
 
@@ -387,7 +428,7 @@ bool EncDecMsg2::Run::StartPackage() {
 }
 
 bool EncDecMsg2::Run::BuildPackage() {
-    s_.tempFolder.MakeMsgTempFolder();
+    MakeTempFolder();
     // The plaintext panel shows what the user sends: never the filler that stands in for a
     // missing file, nor the digest.
     if (encrypted_.fileAppended) {
@@ -413,19 +454,19 @@ bool EncDecMsg2::Run::BuildPackage() {
 
 bool EncDecMsg2::Run::CompressPackage() {
     failed_ = Outcome::Output;
-    if (NewTemp(packageFile_, QStringLiteral("plt")).path().isEmpty()) {
-        Say(Text(Entry::kNoTempName));
+    if (!NewTemp(packageFile_, QStringLiteral("plt"))) {
+        SayNoTempFile(Entry::kNoTempName);
         return false;
     }
-    const IoResult written = WriteStringsToFile(package_, packageFile_.path(), packageDigest_);
+    const IoResult written = WriteStringsToFile(package_, packageFile_.file(), packageDigest_);
     // The compressor reads the file: the package in memory would only double the peak.
     WipeBytes(package_);
     if (!written) {
         SayFileProblem(Entry::kCannotWriteTemp, packageFile_.path(), written.text());
         return false;
     }
-    if (NewTemp(compressedFile_, QStringLiteral("squeeze")).path().isEmpty()) {
-        Say(Text(Entry::kNoSecondTempName));
+    if (!NewTemp(compressedFile_, QStringLiteral("squeeze"))) {
+        SayNoTempFile(Entry::kNoSecondTempName);
         return false;
     }
     {
@@ -435,10 +476,11 @@ bool EncDecMsg2::Run::CompressPackage() {
             failed_ = Outcome::Engine;
             return false;
         }
-        if (s_.squeeze.cf(packageFile_.path(), compressedFile_.path(), 0) != SQUEEZE_OK) {
+        if (s_.squeeze.cf(packageFile_.libraryPath(), compressedFile_.libraryPath(), 0) !=
+            SQUEEZE_OK) {
             // The temporary folder is where the compressed copy could not be written.
             SayFileProblem(Entry::kCannotWriteTemp, compressedFile_.path(),
-                           SpaceLeftText(compressedFile_.path()));
+                           LibraryFailureText(s_.squeeze.lastError()));
             return false;
         }
     }
@@ -463,9 +505,12 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
         failed_ = Outcome::Output;
         return false;
     }
-    s_.tumbler.operation_initialization(engineKey, kEncrypt, int(FileSize(compressedFile_.path())),
+    s_.tumbler.operation_initialization(engineKey, kEncrypt, int(compressedFile_.file().size()),
                                         kNotDummy);
-    const qint16 result = qint16(s_.tumbler.encrypt_file(compressedFile_.path(), output.path()));
+    // The engine takes paths: it is handed the open files themselves, so nothing put in the
+    // staged file's place in a shared folder receives the ciphertext.
+    const qint16 result =
+        qint16(s_.tumbler.encrypt_file(compressedFile_.libraryPath(), output.libraryPath()));
     engineBuffers_.Release();
     compressedFile_.Remove();
     // A failed engine leaves any earlier output file as it was.
@@ -486,13 +531,13 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
 
 bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
     failed_ = Outcome::Output;
-    QByteArray ciphertext;
-    if (const IoResult read = ReadFileToString(output.path(), ciphertext); !read) {
+    QByteArray& ciphertext = outputCiphertext_;
+    if (const IoResult read = output.file().ReadAll(ciphertext); !read) {
         Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
         return false;
     }
-    const QByteArray prefix = MakeZipDisguise(quint32(ciphertext.size()), s_.random);
-    IoResult written = WriteStringsToFile(prefix, output.path(), ciphertext);
+    outputPrefix_ = MakeZipDisguise(quint32(ciphertext.size()), s_.random);
+    IoResult written = output.file().Rewrite({&outputPrefix_, &ciphertext});
     if (!GoOn()) return false;
     if (written) written = output.Commit();
     if (!written) {
@@ -504,8 +549,9 @@ bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
 
 void EncDecMsg2::Run::Finish(const QString& outputPath) {
     progress_.ShowStatus(QString());
-    s_.report.FillCiphertextPanel(outputPath);
-    encrypted_.outputBytes = FileSize(outputPath);
+    // What was written, not what the name holds now: another file may stand there already.
+    s_.report.FillCiphertextPanel(outputPath, outputPrefix_ + outputCiphertext_);
+    encrypted_.outputBytes = outputPrefix_.size() + outputCiphertext_.size();
     encrypted_.outcome = Outcome::Done;
     s_.tempFolder.RemoveMsgTempFolder();
 }
@@ -516,7 +562,7 @@ void EncDecMsg2::Run::Finish(const QString& outputPath) {
 
 DecryptionResult EncDecMsg2::DecryptMessage(const DecryptionRequest& request,
                                             PipelineProgress& progress) {
-    Run run(services_, progress, Entry::kDecryptButton);
+    Run run(services_, progress, Entry::kDecryptButton, diskNoticeShown_);
     try {
         return run.Decrypt(request);
     } catch (const OutsideLibraryError& error) {
@@ -556,9 +602,9 @@ DecryptionResult EncDecMsg2::Run::Decrypt(const DecryptionRequest& request) {
 
 bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
     failed_ = Outcome::Output;
-    s_.tempFolder.MakeMsgTempFolder();
-    if (NewTemp(cipherFile_, QStringLiteral("lop")).path().isEmpty()) {
-        Say(Text(Entry::kCannotReadInput));
+    MakeTempFolder();
+    if (!NewTemp(cipherFile_, QStringLiteral("lop"))) {
+        SayNoTempFile(Entry::kCannotReadInput);
         return false;
     }
     QByteArray received;
@@ -580,7 +626,7 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
     // Written from the received bytes in place: no second copy of a message of megabytes.
     const QByteArray ciphertext =
         QByteArray::fromRawData(received.constData() + start, received.size() - start);
-    if (const IoResult written = WriteStringsToFile(ciphertext, cipherFile_.path()); !written) {
+    if (const IoResult written = WriteStringsToFile(ciphertext, cipherFile_.file()); !written) {
         const QString path = cipherFile_.path();
         cipherFile_.Remove();
         SayFileProblem(Entry::kCannotWriteFile, path, written.text());
@@ -591,9 +637,9 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
 }
 
 bool EncDecMsg2::Run::Open(const QString& key) {
-    if (NewTemp(compressedFile_, QStringLiteral("dec")).path().isEmpty()) {
+    if (!NewTemp(compressedFile_, QStringLiteral("dec"))) {
         cipherFile_.Remove();
-        Say(Text(Entry::kNoTempName));
+        SayNoTempFile(Entry::kNoTempName);
         failed_ = Outcome::Output;
         return false;
     }
@@ -606,12 +652,14 @@ bool EncDecMsg2::Run::Open(const QString& key) {
     }
     s_.tumbler.operation_initialization(engineKey, kDecrypt, int(receivedBytes_), kNotDummy);
     const qint16 result =
-        qint16(s_.tumbler.decrypt_file(cipherFile_.path(), compressedFile_.path()));
+        qint16(s_.tumbler.decrypt_file(cipherFile_.libraryPath(), compressedFile_.libraryPath()));
+    // Told before any temporary file goes and frees its space.
+    const int writeError = EngineWriteReason(result, s_.tempFolder.fd());
     cipherFile_.Remove();
     engineBuffers_.Release();
     // Whatever partial output the engine kept is plaintext: it goes with compressedFile_.
     if (result != TUMBLER_OK) {
-        failed_ = NotDecrypted(result);
+        failed_ = NotDecrypted(result, compressedFile_.path(), writeError);
         return false;
     }
     return true;
@@ -619,6 +667,7 @@ bool EncDecMsg2::Run::Open(const QString& key) {
 
 bool EncDecMsg2::Run::Expand() {
     int expanded = 0;
+    int expandError = 0;
     {
         SqueezeBuffers buffers(s_.squeeze);
         if (!buffers.Allocate()) {
@@ -626,13 +675,14 @@ bool EncDecMsg2::Run::Expand() {
             failed_ = Outcome::Engine;
             return false;
         }
-        if (NewTemp(packageFile_, QStringLiteral("dcr")).path().isEmpty()) {
-            Say(Text(Entry::kNoSecondTempName));
+        if (!NewTemp(packageFile_, QStringLiteral("dcr"))) {
+            SayNoTempFile(Entry::kNoSecondTempName);
             failed_ = Outcome::Output;
             return false;
         }
-        expanded =
-            s_.squeeze.dcf(compressedFile_.path(), packageFile_.path(), int(kLargestPackageBytes));
+        expanded = s_.squeeze.dcf(compressedFile_.libraryPath(), packageFile_.libraryPath(),
+                                  int(kLargestPackageBytes));
+        expandError = s_.squeeze.lastError();
         compressedFile_.Remove();
     }
     const QString packagePath = packageFile_.path();
@@ -641,10 +691,11 @@ bool EncDecMsg2::Run::Expand() {
         // expansion's checks then refuse it, and leave no package file behind to read.
         packageFile_.Remove();
         s_.tempFolder.RemoveMsgTempFolder();
-        failed_ = NotDecrypted(ExpansionAsEngineResult(expanded));
+        failed_ = NotDecrypted(ExpansionAsEngineResult(expanded), packagePath,
+                               expanded == SQUEEZE_DESTINATION_ERROR ? expandError : 0);
         return false;
     }
-    const IoResult read = ReadFileToString(packagePath, package_, kLargestPackageBytes + 1);
+    const IoResult read = packageFile_.file().ReadAll(package_, kLargestPackageBytes + 1);
     packageFile_.Remove();
     s_.tempFolder.RemoveMsgTempFolder();
     if (!read) {
@@ -708,7 +759,7 @@ void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
     decrypted_.savedPath = path;
 }
 
-Outcome EncDecMsg2::Run::NotDecrypted(int result) const {
+Outcome EncDecMsg2::Run::NotDecrypted(int result, const QString& writtenPath, int error) const {
     QString line;
     Outcome outcome = Outcome::Input;
     switch (result) {
@@ -725,7 +776,9 @@ Outcome EncDecMsg2::Run::NotDecrypted(int result) const {
     case TUMBLER_ERR_OUTPUT_OPEN:
     case TUMBLER_ERR_WRITE:
     case TUMBLER_ERR_DEVICE_FULL:
-        line = Text(Entry::kCannotWriteDecrypted);
+        line = Text(Entry::kCannotWriteDecrypted) + QLatin1Char('\n') +
+               Text(Entry::kCannotWriteTemp) + QLatin1Char(' ') + FolderOf(writtenPath) +
+               QStringLiteral(":\n") + LibraryFailureText(error);
         outcome = Outcome::Output;
         break;
     default:

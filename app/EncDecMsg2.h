@@ -51,6 +51,9 @@ class PipelineProgress {
     virtual ~PipelineProgress() = default;
     // The status line while the operation runs ("" once the result is in).
     virtual void ShowStatus(const QString& /*statusLine*/) {}
+    // Said once, on the first run whose temporary folder lies on a disk, not in memory: that
+    // message plaintext passes through it.
+    virtual void ShowPlaintextOnDisk(const QString& /*notice*/) {}
     // No file is appended: offers to choose one. Returns the chosen path, or "" for none.
     virtual QString OfferFileToAppend() { return QString(); }
     // The decrypted text, shown before the appended file is saved.
@@ -110,6 +113,7 @@ class EncDecMsg2 {
   private:
     class Run;
     PipelineServices& services_;
+    bool diskNoticeShown_ = false;
 };
 
 // The first lines of the completion messages: what was done, without the window's hints.

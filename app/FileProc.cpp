@@ -183,6 +183,11 @@ IoResult WriteStringsToFile(const QByteArray& first, const QString& path,
     return WriteParts(path, {&first, &second});
 }
 
+IoResult WriteStringsToFile(const QByteArray& first, HeldFile& file, const QByteArray& second) {
+    if (first.isEmpty()) return IoResult::Failure(ENODATA, QStringLiteral("Nothing to write."));
+    return file.Rewrite({&first, &second});
+}
+
 IoResult ReadTextLines(const QString& path, TextLines& lines, EmptyLines empty, int most,
                        qint64 byteLimit) {
     lines = TextLines();
@@ -291,10 +296,161 @@ IoResult NewTempFileName(Utilpack& utilpack, const QString& folder, const QStrin
                                          QStringLiteral(" was not creatable."));
 }
 
+QString DescriptorPath(int fd) {
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
+
+bool SameFile(const QString& first, const QString& second) {
+    struct stat a {};
+    struct stat b {};
+    return StatPath(first, a) && StatPath(second, b) && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+IoResult HeldFile::Create(int folderFd, const QString& folderPath, const QString& name,
+                          mode_t mode) {
+    Forget();
+    outside::UniqueFd folder(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!folder) return IoResult::FromErrno(errno);
+    outside::UniqueFd file(::openat(folderFd, NativePath(name).constData(),
+                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!file) return IoResult::FromErrno(errno);
+    folder_ = std::move(folder);
+    file_ = std::move(file);
+    name_ = name;
+    path_ = folderPath.endsWith(u'/') ? folderPath + name : folderPath + u'/' + name;
+    return {};
+}
+
+IoResult HeldFile::Rewrite(std::initializer_list<const QByteArray*> parts) {
+    if (!file_) return IoResult::FromErrno(EBADF);
+    if (::ftruncate(file_.get(), 0) != 0 || ::lseek(file_.get(), 0, SEEK_SET) != 0)
+        return IoResult::FromErrno(errno);
+    for (const QByteArray* part : parts) {
+        if (const int error =
+                outside::WriteAll(file_.get(), part->constData(), std::size_t(part->size())))
+            return IoResult::FromErrno(error);
+    }
+    return {};
+}
+
+IoResult HeldFile::ReadAll(QByteArray& data, qint64 limit) const {
+    struct stat info {};
+    if (!file_ || ::fstat(file_.get(), &info) != 0 || ::lseek(file_.get(), 0, SEEK_SET) != 0)
+        return IoResult::FromErrno(file_ ? errno : EBADF);
+    const qint64 length = info.st_size;
+    const qint64 wanted = (limit >= 1 && limit < length) ? limit : length;
+    QByteArray buffer(wanted, Qt::Uninitialized);
+    const qint64 got = outside::ReadFull(file_.get(), buffer.data(), std::size_t(wanted));
+    if (got < 0) return IoResult::FromErrno(errno);
+    buffer.truncate(got);
+    data = std::move(buffer);
+    return {};
+}
+
+qint64 HeldFile::size() const {
+    struct stat info {};
+    return file_ && ::fstat(file_.get(), &info) == 0 ? qint64(info.st_size) : -1;
+}
+
+IoResult HeldFile::Sync() const {
+    if (!file_ || ::fsync(file_.get()) != 0) return IoResult::FromErrno(file_ ? errno : EBADF);
+    return {};
+}
+
+bool HeldFile::StillNamed() const {
+    struct stat own {};
+    struct stat named {};
+    return file_ && ::fstat(file_.get(), &own) == 0 &&
+           ::fstatat(folder_.get(), NativePath(name_).constData(), &named, AT_SYMLINK_NOFOLLOW) ==
+               0 &&
+           own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
+IoResult HeldFile::Unlink() {
+    int error = 0;
+    if (StillNamed() && ::unlinkat(folder_.get(), NativePath(name_).constData(), 0) != 0)
+        error = errno;
+    Forget();
+    return error == 0 ? IoResult() : IoResult::FromErrno(error);
+}
+
+void HeldFile::Forget() {
+    file_.close();
+    folder_.close();
+    path_.clear();
+    name_.clear();
+}
+
+IoResult CreateTempFile(Utilpack& utilpack, int folderFd, const QString& folderPath,
+                        const QString& prefix, const QString& extension, HeldFile& file,
+                        int waitMs) {
+    file.Forget();
+    QString base = folderPath;
+    while (base.endsWith(u'/')) base.chop(1);
+    base += u'/';
+    const QString dottedExtension =
+        extension.startsWith(u'.') ? extension : QStringLiteral(".") + extension;
+    QString candidate;
+    try {
+        for (int k = 1; k <= 99; ++k) {
+            const QString name =
+                prefix + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) + dottedExtension;
+            candidate = base + name;
+            if (utilpack.new_file_creatable(candidate) != 1) continue;
+            const IoResult created = file.Create(folderFd, base, name);
+            // A name taken since the test is skipped, never opened.
+            if (created.errorNumber() == EEXIST) continue;
+            if (!created) return created;
+            if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+            return {};
+        }
+    } catch (const OutsideLibraryError& error) {
+        return IoResult::Failure(0, error.message());
+    }
+    return IoResult::Failure(EEXIST, QStringLiteral("On 99th attempt, ") + candidate +
+                                         QStringLiteral(" was not creatable."));
+}
+
+OutputPlace CheckOutputPlace(const QString& path) {
+    const QByteArray native = NativePath(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) return OutputPlace::Usable;
+    if (S_ISREG(info.st_mode)) return OutputPlace::Usable;
+    if (!S_ISLNK(info.st_mode)) return OutputPlace::NotAFile;
+    struct stat folder {};
+    const QByteArray folderNative = NativePath(QFileInfo(path).absolutePath());
+    if (::stat(folderNative.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+        (folder.st_mode & S_IWOTH) && info.st_uid != ::geteuid() && info.st_uid != folder.st_uid)
+        return OutputPlace::ForeignLink;
+    // A link counts as what it leads to; a link to nothing is refused.
+    struct stat target {};
+    return ::stat(native.constData(), &target) == 0 && S_ISREG(target.st_mode)
+               ? OutputPlace::Usable
+               : OutputPlace::NotAFile;
+}
+
+IoResult OutputPlaceFailure(OutputPlace place) {
+    switch (place) {
+    case OutputPlace::Usable:
+        break;
+    case OutputPlace::NotAFile:
+        return IoResult::Failure(EEXIST, QStringLiteral("It exists and is not a regular file, so "
+                                                        "it is not replaced."));
+    case OutputPlace::ForeignLink:
+        return IoResult::Failure(
+            EACCES, QStringLiteral("It is a link that another user put in a folder open to "
+                                   "everyone, so it is not followed."));
+    }
+    return {};
+}
+
 StagedFile::StagedFile(QString finalPath, Links links)
     : final_(std::move(finalPath)), links_(links) {
+    if (links != Links::Follow) return;
+    place_ = CheckOutputPlace(final_);
     struct stat info {};
-    if (links == Links::Follow && ::lstat(NativePath(final_).constData(), &info) == 0 &&
+    if (place_ == OutputPlace::Usable && ::lstat(NativePath(final_).constData(), &info) == 0 &&
         S_ISLNK(info.st_mode)) {
         const QString target = QFileInfo(final_).canonicalFilePath();
         if (!target.isEmpty()) final_ = target;
@@ -302,53 +458,84 @@ StagedFile::StagedFile(QString finalPath, Links links)
 }
 
 StagedFile::~StagedFile() {
-    if (!staged_.isEmpty()) ::unlink(NativePath(staged_).constData());
+    (void)staged_.Unlink();
 }
 
 IoResult StagedFile::Create() {
-    const QString folder = QFileInfo(final_).absolutePath();
+    if (place_ != OutputPlace::Usable) return OutputPlaceFailure(place_);
+    const QString folderPath = QFileInfo(final_).absolutePath();
+    outside::UniqueFd folder(
+        ::open(NativePath(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return IoResult::FromErrno(errno);
+    const QByteArray finalName = NativePath(QFileInfo(final_).fileName());
     struct stat earlier {};
-    const bool exists = ::lstat(NativePath(final_).constData(), &earlier) == 0;
+    const bool exists =
+        ::fstatat(folder.get(), finalName.constData(), &earlier, AT_SYMLINK_NOFOLLOW) == 0;
     const bool replacing = exists && S_ISREG(earlier.st_mode);
     // A path the user named may be replaced only when it is a file: never a device, a FIFO, a
     // folder or a link to nothing, which a renamed file would take the place of.
     if (links_ == Links::Follow && exists && !replacing)
-        return IoResult::Failure(EEXIST, QStringLiteral("It exists and is not a regular file, so "
-                                                        "it is not replaced."));
+        return OutputPlaceFailure(OutputPlace::NotAFile);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate =
-            folder + QStringLiteral("/.sealpost-%1.part")
-                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        outside::UniqueFd file = OpenFile(candidate, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (file) {
-            if (replacing) (void)::fchmod(file.get(), earlier.st_mode & 07777);
-            staged_ = candidate;
+            QStringLiteral(".sealpost-%1.part")
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const IoResult created = staged_.Create(folder.get(), folderPath, candidate, 0666);
+        if (created) {
+            if (replacing) (void)::fchmod(staged_.fd(), earlier.st_mode & 07777);
             return {};
         }
-        if (errno != EEXIST) return IoResult::FromErrno(errno);
+        if (created.errorNumber() != EEXIST) return created;
     }
     return IoResult::FromErrno(EEXIST);
 }
 
-IoResult StagedFile::Sync() const {
-    outside::UniqueFd file = OpenFile(staged_, O_RDONLY);
-    if (!file || ::fsync(file.get()) != 0) return IoResult::FromErrno(errno);
-    if (const int error = file.close()) return IoResult::FromErrno(error);
-    return {};
+namespace {
+
+IoResult SwappedFailure() {
+    return IoResult::Failure(EBUSY, QStringLiteral("Another file was put in its place while it "
+                                                   "was written, so it is not put in place."));
 }
+
+} // namespace
 
 IoResult StagedFile::Commit() {
     if (IoResult synced = Sync(); !synced) return synced;
-    if (::rename(NativePath(staged_).constData(), NativePath(final_).constData()) != 0)
+    // Only the file written may take the final name: never what someone put at the staged name.
+    if (!staged_.StillNamed()) return SwappedFailure();
+    const QByteArray finalName = NativePath(QFileInfo(final_).fileName());
+    if (::renameat(staged_.folderFd(), NativePath(staged_.name()).constData(), staged_.folderFd(),
+                   finalName.constData()) != 0)
         return IoResult::FromErrno(errno);
-    staged_.clear();
+    struct stat own {};
+    struct stat named {};
+    const bool placed =
+        ::fstat(staged_.fd(), &own) == 0 &&
+        ::fstatat(staged_.folderFd(), finalName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+    staged_.Forget();
+    return placed ? IoResult() : SwappedFailure();
+}
+
+IoResult StagedFile::CommitWithoutReplacing(const QString& target) {
+    const int folder = staged_.folderFd();
+    const QByteArray from = NativePath(staged_.name());
+    const QByteArray to = NativePath(target);
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return IoResult::FromErrno(errno);
+        // A file system without that kind of rename: a hard link cannot replace anything either.
+        if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
+            return IoResult::FromErrno(errno);
+        ::unlinkat(folder, from.constData(), 0);
+    }
+    staged_.Forget();
     return {};
 }
 
 IoResult ReplaceFile(const QString& path, const QByteArray& content, StagedFile::Links links) {
     StagedFile file(path, links);
     IoResult result = file.Create();
-    if (result) result = WriteParts(file.path(), {&content});
+    if (result) result = file.file().Rewrite({&content});
     if (result) result = file.Commit();
     return result;
 }
@@ -363,18 +550,6 @@ QString NumberedName(const QString& name, int n) {
     return name.left(at) + QStringLiteral(" (%1)").arg(n) + name.mid(at);
 }
 
-// Gives the staged file the name target unless something of that name exists; EEXIST then.
-int RenameWithoutReplacing(const QByteArray& staged, const QByteArray& target) {
-    if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without that kind of rename: a hard link cannot replace anything either.
-    if (::link(staged.constData(), target.constData()) != 0) return errno;
-    ::unlink(staged.constData());
-    return 0;
-}
-
 } // namespace
 
 IoResult SaveAsNewFile(const QString& folder, const QString& name, const QByteArray& content,
@@ -382,16 +557,15 @@ IoResult SaveAsNewFile(const QString& folder, const QString& name, const QByteAr
     path.clear();
     StagedFile staged(folder + QLatin1Char('/') + name, StagedFile::Links::Replace);
     if (IoResult created = staged.Create(); !created) return created;
-    if (IoResult written = WriteParts(staged.path(), {&content}); !written) return written;
+    if (IoResult written = staged.file().Rewrite({&content}); !written) return written;
     if (IoResult synced = staged.Sync(); !synced) return synced;
     constexpr int kMostNames = 1000;
     for (int n = 1; n <= kMostNames; ++n) {
-        const QString candidate = folder + QLatin1Char('/') + NumberedName(name, n);
-        const int error = RenameWithoutReplacing(NativePath(staged.path()), NativePath(candidate));
-        if (error == EEXIST) continue;
-        if (error != 0) return IoResult::FromErrno(error);
-        staged.Release();
-        path = candidate;
+        const QString candidate = NumberedName(name, n);
+        const IoResult renamed = staged.CommitWithoutReplacing(candidate);
+        if (renamed.errorNumber() == EEXIST) continue;
+        if (!renamed) return renamed;
+        path = folder + QLatin1Char('/') + candidate;
         return {};
     }
     return IoResult::FromErrno(EEXIST);

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 #include <sys/stat.h>
 
 class Utilpack;
@@ -33,6 +34,11 @@ IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra 
 // Creates (readable by the owner only) or truncates the file and writes first, then second.
 // Fails with "Nothing to write." (file untouched) when first is empty.
 IoResult WriteStringsToFile(const QByteArray& first, const QString& path,
+                            const QByteArray& second = QByteArray());
+
+class HeldFile;
+// The same into a file the program holds: emptied, then first and second written from its start.
+IoResult WriteStringsToFile(const QByteArray& first, HeldFile& file,
                             const QByteArray& second = QByteArray());
 
 // Whether ReadTextLines counts and keeps the empty lines.
@@ -84,15 +90,84 @@ bool FileExists(const QString& path);
 IoResult NewTempFileName(Utilpack& utilpack, const QString& folder, const QString& prefix,
                          const QString& extension, QString& name, int waitMs = 100);
 
+// The name under which a library that takes paths reaches exactly the open file fd
+// ("/proc/self/fd/N"): it names the open file itself, so nothing put in the file's place in
+// its folder can be written or read instead.
+QString DescriptorPath(int fd);
+
+// True when both paths name one existing file (the same device and inode, links followed).
+bool SameFile(const QString& first, const QString& second);
+
+// A file the program creates inside a folder it holds open, kept by its descriptor for every
+// read, write and sync, and never opened again by name: a link or another file put at its
+// name later is never written through.
+class HeldFile {
+  public:
+    HeldFile() = default;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // Creates name in the open folder folderFd (folderPath names it, for messages) with
+    // O_EXCL|O_NOFOLLOW: an existing name of any kind, a link included, gives EEXIST.
+    IoResult Create(int folderFd, const QString& folderPath, const QString& name,
+                    mode_t mode = 0600);
+    bool isOpen() const { return bool(file_); }
+    int fd() const { return file_.get(); }
+    // folder/name: where the file was made.
+    const QString& path() const { return path_; }
+    const QString& name() const { return name_; }
+    int folderFd() const { return folder_.get(); }
+    // The file for a library that takes paths (see DescriptorPath).
+    QString libraryPath() const { return DescriptorPath(file_.get()); }
+    // Empties the file and writes the parts from its start.
+    IoResult Rewrite(std::initializer_list<const QByteArray*> parts);
+    // Reads the file from its start: all of it when limit is below 1, else at most limit bytes.
+    // On failure data stays as it was.
+    IoResult ReadAll(QByteArray& data, qint64 limit = 0) const;
+    // The file's size in bytes; -1 when it cannot be told.
+    qint64 size() const;
+    IoResult Sync() const;
+    // True while the file's name in its folder still names this very file.
+    bool StillNamed() const;
+    // Removes the name from the folder when it still names this file, and closes the file.
+    IoResult Unlink();
+    // Closes the file and forgets it; its name stays.
+    void Forget();
+
+  private:
+    outside::UniqueFd folder_;
+    outside::UniqueFd file_;
+    QString path_;
+    QString name_;
+};
+
+// Creates folderPath/prefixNN.extension for the first NN of 01..99 that the utility library
+// calls creatable and that can be created new (O_EXCL|O_NOFOLLOW) relative to folderFd, the
+// folder's descriptor, into file; waits waitMs afterwards. Fails like NewTempFileName.
+IoResult CreateTempFile(Utilpack& utilpack, int folderFd, const QString& folderPath,
+                        const QString& prefix, const QString& extension, HeldFile& file,
+                        int waitMs = 100);
+
+// Why an output path cannot take a new file: nothing (it may), it exists and is not a regular
+// file (or a link to one), or it is a link that another user planted in a sticky folder open to
+// everyone, which the system's rule for such folders refuses to follow (a link is followed there
+// only when it belongs to the follower or to the folder's owner).
+enum class OutputPlace { Usable, NotAFile, ForeignLink };
+OutputPlace CheckOutputPlace(const QString& path);
+// The failure that a refused output place is reported with.
+IoResult OutputPlaceFailure(OutputPlace place);
+
 // A file written under a fresh hidden name beside its final place and renamed over it only when
 // complete, so that a failure never destroys an earlier file of that name or leaves half a file
-// under it. The new file takes the permissions of the regular file it replaces. What is left
-// staged is deleted when the object goes.
+// under it. The new file takes the permissions of the regular file it replaces. The staged file
+// is created O_EXCL|O_NOFOLLOW relative to the folder's descriptor and kept open: every write,
+// the sync and the rename go through the descriptors, never through a name looked up again.
+// What is left staged is deleted when the object goes.
 class StagedFile {
   public:
     // What becomes of a symbolic link at the final path: Follow writes to the file it names
-    // (a path the user chose); Replace puts the new file in the link's place (a name that came
-    // from elsewhere, which must not lead out of its folder).
+    // (a path the user chose; CheckOutputPlace's rule applies); Replace puts the new file in the
+    // link's place (a name that came from elsewhere, which must not lead out of its folder).
     enum class Links { Follow, Replace };
 
     StagedFile(QString finalPath, Links links);
@@ -100,23 +175,31 @@ class StagedFile {
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // Creates the empty staged file. With Links::Follow, a final path that exists and is not a
-    // regular file (or a link to one) is refused: nothing would be written in its place. The staged
-    // name does not grow with the final one, which may already be as long as the system allows.
+    // Creates the empty staged file. With Links::Follow, a final path that CheckOutputPlace
+    // refuses is refused: nothing would be written in its place. The staged name does not grow
+    // with the final one, which may already be as long as the system allows.
     IoResult Create();
     // The staged file, to be written by the caller.
-    const QString& path() const { return staged_; }
+    HeldFile& file() { return staged_; }
+    // Where the staged file lies (for messages).
+    const QString& path() const { return staged_.path(); }
+    // The staged file for a library that takes paths.
+    QString libraryPath() const { return staged_.libraryPath(); }
+    // The final path, links resolved.
+    const QString& finalPath() const { return final_; }
     // Forces the staged file to the disk and renames it over the final path.
     IoResult Commit();
     // Forces the staged file to the disk.
-    IoResult Sync() const;
-    // The staged file has been put in place by other means: nothing is left to delete.
-    void Release() { staged_.clear(); }
+    IoResult Sync() const { return staged_.Sync(); }
+    // Gives the staged file the name target in its folder unless something of that name
+    // exists (EEXIST then); done, nothing is left to delete.
+    IoResult CommitWithoutReplacing(const QString& target);
 
   private:
     QString final_;
     Links links_;
-    QString staged_;
+    OutputPlace place_ = OutputPlace::Usable;
+    HeldFile staged_;
 };
 
 // Writes content (which may be empty) to path through a StagedFile; on failure any earlier file

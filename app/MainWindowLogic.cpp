@@ -58,6 +58,11 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
         if (!statusLine.isEmpty()) model_.quickKeyStyle = {true, true, true};
         model_.Repaint();
     }
+    void ShowPlaintextOnDisk(const QString& notice) override {
+        model_.txbQuickKey.text = notice;
+        model_.quickKeyStyle = {true, true, true};
+        model_.Repaint();
+    }
     QString OfferFileToAppend() override {
         const MsgAnswer answer = logic_.dialogs_.showMessage(
             {logic_.Text(Entry::kNoFileAppended) + QLatin1Char('\n') +

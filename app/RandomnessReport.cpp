@@ -61,6 +61,12 @@ void RandomnessReport::FillCiphertextPanel(const QString& outputPath) {
     panels[1].heading = text_.GetProgramText(Entry::kCiphertext);
     QByteArray data;
     if (!ReadFileToString(outputPath, data)) return;
+    FillCiphertextPanel(outputPath, data);
+}
+
+void RandomnessReport::FillCiphertextPanel(const QString& outputPath, const QByteArray& data) {
+    caption = text_.GetProgramText(Entry::kCiphertext) + QStringLiteral(" : ") + outputPath;
+    panels[1].heading = text_.GetProgramText(Entry::kCiphertext);
     panels[1].sizeText =
         text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(data.size());
     ShowRandomness(Panel::Ciphertext, data.size(), data);

@@ -40,6 +40,8 @@ class RandomnessReport {
     void FillPlaintextPanel(const QByteArray& package);
     // Panel 1 from the output file; a file that cannot be read leaves the panel as it was.
     void FillCiphertextPanel(const QString& outputPath);
+    // The same from the bytes that were written to outputPath.
+    void FillCiphertextPanel(const QString& outputPath, const QByteArray& data);
 
     // "0 bytes", "512 bytes", "1.50 Kb", "2.00 Mb" in the system's number format.
     static QString SizeText(qint64 size);

@@ -226,4 +226,9 @@ enum class Entry : int {
     kCliHelpGenkey = 484,
     kCliKeyFileExists = 485,     // " " and the path
     kCliKeyFileNotWritten = 486, // " " path ":" line break reason
+
+    // --- temporary folders and the output file's place ---
+    kOutputIsAnInput = 530, // " " and the path
+    kPlaintextOnDisk = 531, // " " and the folder
+    kTmpdirNotUtf8 = 532,
 };

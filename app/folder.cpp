@@ -4,6 +4,7 @@
 #include "FileProc.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -67,14 +68,44 @@ void RemoveContents(int folderFd) {
     });
 }
 
-// With every number taken (anyone may plant 999 names in a shared /tmp), a private folder of
-// a random name, so that plaintext never lands in the shared base folder itself.
-QString MakeRandomFolder(const QString& baseFolder) {
-    if (baseFolder.isEmpty()) return QString();
-    QByteArray pattern =
-        NativePath(WithoutTrailingSlashes(baseFolder) + QStringLiteral("/temp_slp-XXXXXX"));
-    if (::mkdtemp(pattern.data()) == nullptr) return QString();
-    return QFile::decodeName(pattern) + u'/';
+// A fresh folder under a name that starts with a dot, which the clean-up of stale folders
+// never takes: "base/.temp_slp-new-XXXXXX". Returns its name, or "" with errno set.
+QByteArray MakeUnlistedFolder(int baseFd) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name =
+            QByteArrayLiteral(".temp_slp-new-") +
+            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+        if (::mkdirat(baseFd, name.constData(), S_IRWXU) == 0) return name;
+        if (errno != EEXIST) return QByteArray();
+    }
+    errno = EEXIST;
+    return QByteArray();
+}
+
+// Gives the folder its working name without ever replacing anything of that name.
+bool RenameIntoPlace(int baseFd, const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(baseFd, from.constData(), baseFd, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // Without that kind of rename: a folder can only replace an empty folder, which held
+    // nothing of anyone's.
+    struct stat info {};
+    if (::fstatat(baseFd, to.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(baseFd, from.constData(), baseFd, to.constData()) == 0;
+}
+
+// The working names to try, in order: temp_slp001..temp_slp999, then (anyone may plant the
+// 999 names in a shared base folder) a few random "temp_slp-XXXXXX".
+QByteArray WorkingName(int attempt) {
+    if (attempt < 999) return "temp_slp" + QByteArray::number(attempt + 1).rightJustified(3, '0');
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name("temp_slp-");
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
 }
 
 } // namespace
@@ -111,7 +142,10 @@ QString MakeNumberedFolder(const QString& base, TrailingSlash slash) {
 
 MessageTempFolder::MessageTempFolder(QString baseFolder) : baseFolder_(std::move(baseFolder)) {}
 
-MessageTempFolder::MessageTempFolder() : MessageTempFolder(FirstFixedDrive()) {}
+MessageTempFolder::MessageTempFolder(const TempBase& base)
+    : baseFolder_(base.folder), tmpdirRefused_(base.tmpdirNotUtf8), onDisk_(base.onDisk) {}
+
+MessageTempFolder::MessageTempFolder() : MessageTempFolder(ChooseTempBase()) {}
 
 MessageTempFolder::~MessageTempFolder() {
     RemoveMsgTempFolder();
@@ -120,39 +154,57 @@ MessageTempFolder::~MessageTempFolder() {
 const QString& MessageTempFolder::MakeMsgTempFolder() {
     // A folder left by a stopped operation may still hold plaintext: do not leave it behind.
     RemoveMsgTempFolder();
-    QString made = MakeNumberedFolder(baseFolder_, QStringLiteral("temp_slp"), TrailingSlash::With);
-    if (made.isEmpty()) made = MakeRandomFolder(baseFolder_);
-    outside::UniqueFd folder;
-    if (!made.isEmpty())
-        folder = outside::UniqueFd(
-            ::open(NativePath(made).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    path_.clear();
+    if (baseFolder_.isEmpty()) return path_;
+    const QString base = WithoutTrailingSlashes(baseFolder_);
+    outside::UniqueFd baseFd(
+        ::open(NativePath(base.isEmpty() ? QStringLiteral("/") : base).constData(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!baseFd) return path_;
+    const QByteArray unlisted = MakeUnlistedFolder(baseFd.get());
+    if (unlisted.isEmpty()) return path_;
+    outside::UniqueFd folder(::openat(baseFd.get(), unlisted.constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (folder && ::fstat(folder.get(), &info) == 0) {
-        ::flock(folder.get(), LOCK_EX | LOCK_NB);
-        lock_ = std::move(folder);
-        path_ = made;
-        created_ = true;
-        device_ = info.st_dev;
-        inode_ = info.st_ino;
-    } else {
-        path_ = WithoutTrailingSlashes(baseFolder_) + u'/';
+    if (!folder || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid() ||
+        ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) {
+        ::unlinkat(baseFd.get(), unlisted.constData(), AT_REMOVEDIR);
+        return path_;
     }
+    constexpr int kNamesToTry = 999 + 10;
+    for (int attempt = 0; attempt < kNamesToTry; ++attempt) {
+        const QByteArray name = WorkingName(attempt);
+        struct stat taken {};
+        // Anything of that name, a dangling link included, makes the number taken.
+        if (::fstatat(baseFd.get(), name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        if (RenameIntoPlace(baseFd.get(), unlisted, name)) {
+            lock_ = std::move(folder);
+            path_ = base + u'/' + QFile::decodeName(name) + u'/';
+            created_ = true;
+            device_ = info.st_dev;
+            inode_ = info.st_ino;
+            return path_;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOTDIR) break;
+    }
+    ::unlinkat(baseFd.get(), unlisted.constData(), AT_REMOVEDIR);
     return path_;
 }
 
 void MessageTempFolder::RemoveMsgTempFolder() {
     if (!created_) return;
     created_ = false;
+    const outside::UniqueFd held = std::move(lock_);
     const QByteArray native = NativePath(WithoutTrailingSlashes(path_));
     outside::UniqueFd folder(
         ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!folder || ::fstat(folder.get(), &info) != 0) return;
+    // A folder put in place of ours is left alone.
     if (info.st_dev != device_ || info.st_ino != inode_) return;
     RemoveContents(folder.get());
     folder.close();
     ::rmdir(native.constData());
-    lock_.close();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // operation.
 #pragma once
 
+#include "DiskProc.h"
 #include "UniqueFd.h"
 
 #include <QString>
@@ -29,19 +30,30 @@ QString MakeNumberedFolder(const QString& base, TrailingSlash slash);
 class MessageTempFolder {
   public:
     explicit MessageTempFolder(QString baseFolder);
-    MessageTempFolder(); // under the temporary base folder, FirstFixedDrive()
+    explicit MessageTempFolder(const TempBase& base);
+    MessageTempFolder(); // under the temporary base folder, ChooseTempBase()
     ~MessageTempFolder();
     MessageTempFolder(const MessageTempFolder&) = delete;
     MessageTempFolder& operator=(const MessageTempFolder&) = delete;
 
     // Removes the previous operation's folder if it is still there, then makes
-    // base/temp_slpNNN/ (mode 0700). With every number taken it makes base/temp_slp-XXXXXX/
-    // of a random name instead; only when that fails too is the base folder itself (with "/")
-    // used. Returns the path, which ends in "/".
+    // base/temp_slpNNN/ (mode 0700): the folder is made under a name that the clean-up of stale
+    // folders never touches, opened and locked, and only then renamed into place, so no other
+    // run can take it for a killed run's folder in between. With every number taken it gets a
+    // random name base/temp_slp-XXXXXX/ instead. Returns the path, which ends in "/", or ""
+    // when no folder could be made: the base folder itself is never used.
     const QString& MakeMsgTempFolder();
+    // True while the folder that MakeMsgTempFolder made is held.
+    bool held() const { return bool(lock_); }
+    // The held folder's descriptor, for making files relative to it; -1 when none is held.
+    int fd() const { return lock_.get(); }
     // The folder in which the temporary folders are made.
     const QString& baseFolder() const { return baseFolder_; }
-    // The path that MakeMsgTempFolder set; "" before the first call.
+    // True when the base folder was refused because $TMPDIR's name is not UTF-8.
+    bool tmpdirRefused() const { return tmpdirRefused_; }
+    // True when the base folder lies on a disk: plaintext passes through it.
+    bool onDisk() const { return onDisk_; }
+    // The path that MakeMsgTempFolder set; "" before the first call and when it failed.
     const QString& path() const { return path_; }
     // Removes the folder made by the latest MakeMsgTempFolder with all it holds, read-only
     // entries included. Errors are ignored.
@@ -49,6 +61,8 @@ class MessageTempFolder {
 
   private:
     QString baseFolder_;
+    bool tmpdirRefused_ = false;
+    bool onDisk_ = false;
     QString path_;
     // Held open with a lock while the folder is in use, so that a later start of the program
     // can tell a folder left by a killed process from one another run still works in.

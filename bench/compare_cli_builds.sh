@@ -3,7 +3,9 @@
 # and an appended file of 2,027,520 bytes: rendered manual pages, the benchmarks' word-list
 # text, or random bytes) encrypted and decrypted in a tmpfs folder and in a folder on the
 # machine's disk. The tool's temporary folders lie in a tmpfs, as on a desktop session, unless
-# TEMP_ON_DISK=1 puts them beside the files, so that the disk case pays for every forced write.
+# TEMP_ON_DISK=1 puts them beside the files, so that the disk case pays for every forced write:
+# the tool prefers any folder in memory, so the disk runs then hide /dev/shm and /tmp behind
+# that folder in a private mount namespace (root and unshare -m needed).
 # Prints the medians, the ratio new/reference and the sizes of the files each build makes.
 #   bench/compare_cli_builds.sh REFERENCE_BIN_FOLDER [BUILD_BIN_FOLDER]
 #       ROUNDS=5 of RUNS=3 for each build, DISK_FOLDER=/var/tmp (any folder on a real disk), TEMP_ON_DISK=0
@@ -32,6 +34,15 @@ kinds="english textlike random"
 export SEALPOST_KEY="correct horse battery staple, and some more"
 results="$shm/results"
 mkdir "$results"
+# The command line that runs a build's tool with the temporary folders in $runtime.
+run() {
+    if [ "${TEMP_ON_DISK:-0}" = 1 ] && [ "$where" = disk ]; then
+        echo "unshare -m sh -c 'mount --bind $runtime /dev/shm && mount --bind $runtime /tmp &&" \
+            "exec env -u XDG_RUNTIME_DIR TMPDIR=$runtime \"\$@\"' sh $1/sealpost-cli $2"
+    else
+        echo "XDG_RUNTIME_DIR=$runtime $1/sealpost-cli $2"
+    fi
+}
 for where in shm disk; do
     place=$([ "$where" = shm ] && echo "$shm" || echo "$hdd")
     runtime=$([ "${TEMP_ON_DISK:-0}" = 1 ] && echo "$place/runtime" || echo "$shm/runtime")
@@ -42,11 +53,9 @@ for where in shm disk; do
         for build in reference new; do
             b=$([ "$build" = reference ] && echo "$reference" || echo "$bin")
             # One encryption first: the file the decryption runs read, and its size.
-            XDG_RUNTIME_DIR="$runtime" "$b/sealpost-cli" encrypt -o "$place/$kind.$build.zip" \
-                --text-file "$place/text.txt" --append "$place/$kind.dat" >/dev/null 2>&1
+            eval "$(run "$b" "encrypt -o $place/$kind.$build.zip --text-file $place/text.txt --append $place/$kind.dat")" >/dev/null 2>&1
             echo "$kind $build $(stat -c %s "$place/$kind.$build.zip")" >> "$results/sizes-$where"
         done
-        run() { echo "XDG_RUNTIME_DIR=$runtime $1/sealpost-cli $2"; }
         # Rounds that alternate the builds, so that a load from elsewhere that comes and goes
         # falls on both alike; the medians are taken over all rounds.
         for round in $(seq "$rounds"); do

@@ -7,7 +7,6 @@
 #include "Interruption.h"
 #include "Language.h"
 #include "MainWindowLogic.h"
-#include "OutputCheck.h"
 #include "ProcessGuard.h"
 #include "TextEntries.h"
 #include "TextSource.h"
@@ -55,12 +54,36 @@ CliSession::CliSession(const QString& programFolder, Utilpack& utilpack, const P
     (void)LockSecretMemory(&random_, sizeof random_);
 }
 
+bool CliSession::TempFolderUsable() const {
+    if (tempFolder_.tmpdirRefused()) {
+        dialogs_.say(text_.GetProgramText(Entry::kTmpdirNotUtf8));
+        return false;
+    }
+    if (tempFolder_.onDisk())
+        dialogs_.say(text_.GetProgramText(Entry::kPlaintextOnDisk) + QLatin1Char(' ') +
+                     tempFolder_.baseFolder());
+    return true;
+}
+
 ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key) {
     const QString output = FullPath(arguments.output);
-    if (!OutputMayBeReplaced(output)) {
+    switch (const OutputPlace place = CheckOutputPlace(output); place) {
+    case OutputPlace::Usable:
+        break;
+    case OutputPlace::NotAFile:
         dialogs_.say(text_.GetProgramText(Entry::kCliOutputNotAFile) + QLatin1Char(' ') + output);
         return ExitStatus::Output;
+    case OutputPlace::ForeignLink:
+        dialogs_.say(text_.GetProgramText(Entry::kCannotWriteFile) + QLatin1Char(' ') + output +
+                     QStringLiteral(":\n") + OutputPlaceFailure(place).text());
+        return ExitStatus::Output;
     }
+    // The output would take the place of the text it carries.
+    if (!arguments.textFile.isEmpty() && SameFile(arguments.textFile, output)) {
+        dialogs_.say(text_.GetProgramText(Entry::kOutputIsAnInput) + QLatin1Char(' ') + output);
+        return ExitStatus::Usage;
+    }
+    if (!TempFolderUsable()) return ExitStatus::Usage;
     QString message;
     if (const ExitStatus read = ReadMessageText(arguments, text_, dialogs_, message);
         read != ExitStatus::Success)
@@ -81,6 +104,7 @@ ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key
 
 ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key) {
     dialogs_.setPolicy({arguments.force});
+    if (!TempFolderUsable()) return ExitStatus::Usage;
     const QString folder =
         arguments.folder.isEmpty() ? QDir::currentPath() : FullPath(arguments.folder);
     // Deferred to the end: once the appended file is in place the text is printed whole.

@@ -31,6 +31,10 @@ class CliSession {
     ExitStatus Decrypt(const CliArguments& arguments, const QString& key);
 
   private:
+    // False, with the reason said, when the temporary folders' base was refused; says that
+    // plaintext passes through a disk when no folder in memory was usable.
+    bool TempFolderUsable() const;
+
     const ProgramText& text_;
     CliDialogs& dialogs_;
     Squeeze squeeze_;

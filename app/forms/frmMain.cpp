@@ -105,7 +105,7 @@ frmMain::frmMain(MainWindowSetup setup)
       ownDialogs_(setup_.dialogs ? nullptr : std::make_unique<QtUserDialogs>(this)),
       dialogs_(setup_.dialogs ? *setup_.dialogs : *ownDialogs_), utilpack_(setup_.programFolder),
       squeeze_(setup_.programFolder), digest_(setup_.programFolder), tumbler_(setup_.programFolder),
-      tempFolder_(setup_.tempBase.isEmpty() ? FirstFixedDrive() : setup_.tempBase) {
+      tempFolder_(setup_.tempBase.isEmpty() ? ChooseTempBase() : TempBase{setup_.tempBase}) {
     services_ = std::make_unique<PipelineServices>(PipelineServices{
         utilpack_, squeeze_, digest_, tumbler_, text_, dialogs_, tempFolder_, *random_, report_});
     logic_ = std::make_unique<MainWindowLogic>(model_, *services_);

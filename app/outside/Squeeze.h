@@ -15,6 +15,9 @@ class Squeeze {
     int cf(const QString& source, const QString& destination, int flag = 0);
     int dcf(const QString& source, const QString& destination, int flag = 0);
     void dalb();
+    // The system's error number that the latest cf or dcf left (the reason behind a source or
+    // destination error); 0 when it left none.
+    int lastError() const { return lastError_; }
 
   private:
     using AlbFn = decltype(::alb);
@@ -26,4 +29,5 @@ class Squeeze {
     FileFn* cf_ = nullptr;
     FileFn* dcf_ = nullptr;
     DalbFn* dalb_ = nullptr;
+    int lastError_ = 0;
 };

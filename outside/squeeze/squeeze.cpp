@@ -106,6 +106,15 @@ Contexts& State() {
 
 using outside::ReadFull;
 
+// The system's reason for the latest source or destination error of this thread, handed to the
+// caller in errno when cf or dcf returns: clean-up after the failure must not lose it.
+thread_local int lastSystemError = 0;
+
+int32_t SystemFailure(int32_t code) {
+    lastSystemError = errno != 0 ? errno : EIO;
+    return code;
+}
+
 // The source: a regular file, opened for reading.
 class Source {
   public:
@@ -114,7 +123,7 @@ class Source {
         // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are read.
         fd_ = outside::UniqueFd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (fd_.get() < 0 || ::fstat(fd_.get(), &info_) != 0 || !S_ISREG(info_.st_mode))
-            return SQUEEZE_SOURCE_ERROR;
+            return SystemFailure(SQUEEZE_SOURCE_ERROR);
         return SQUEEZE_OK;
     }
     int fd() const { return fd_.get(); }
@@ -159,17 +168,25 @@ class Destination {
     }
 
     bool write(const void* data, std::size_t length) {
-        return outside::WriteAll(fd_.get(), data, length) == 0;
+        const int error = outside::WriteAll(fd_.get(), data, length);
+        if (error == 0) return true;
+        errno = error;
+        SystemFailure(SQUEEZE_DESTINATION_ERROR);
+        return false;
     }
 
     int32_t commit() {
-        if (fd_.close() != 0) return SQUEEZE_DESTINATION_ERROR;
+        if (const int error = fd_.close(); error != 0) {
+            errno = error;
+            return fail(SQUEEZE_DESTINATION_ERROR);
+        }
         committed_ = true;
         return SQUEEZE_OK;
     }
 
   private:
     int32_t fail(int32_t code) {
+        SystemFailure(code);
         discard();
         return code;
     }
@@ -226,7 +243,7 @@ int32_t Compress(ZSTD_CCtx* cctx, const char* source, const char* destination) {
     std::vector<char> outBuffer(ZSTD_CStreamOutSize());
     for (;;) {
         const ssize_t got = ReadFull(in.fd(), inBuffer.data(), inBuffer.size());
-        if (got < 0) return SQUEEZE_SOURCE_ERROR;
+        if (got < 0) return SystemFailure(SQUEEZE_SOURCE_ERROR);
         const ZSTD_EndDirective mode = got == 0 ? ZSTD_e_end : ZSTD_e_continue;
         ZSTD_inBuffer input{inBuffer.data(), static_cast<std::size_t>(got), 0};
         bool done = false;
@@ -268,7 +285,7 @@ int32_t Expand(ZSTD_DCtx* dctx, const char* source, const char* destination,
     std::vector<char> inBuffer(ZSTD_DStreamInSize());
     std::vector<char> outBuffer(ZSTD_DStreamOutSize());
     ssize_t got = ReadFull(in.fd(), inBuffer.data(), inBuffer.size());
-    if (got < 0) return SQUEEZE_SOURCE_ERROR;
+    if (got < 0) return SystemFailure(SQUEEZE_SOURCE_ERROR);
     const std::size_t salt = SaltFrameLength(inBuffer.data(), static_cast<std::size_t>(got));
     unsigned long long contentSize = 0;
     if (!ReadHeader(inBuffer.data() + salt, static_cast<std::size_t>(got) - salt, contentSize))
@@ -301,11 +318,19 @@ int32_t Expand(ZSTD_DCtx* dctx, const char* source, const char* destination,
         }
         if (frameDone && input.pos < input.size) return SQUEEZE_DATA_ERROR;
         got = ReadFull(in.fd(), inBuffer.data(), inBuffer.size());
-        if (got < 0) return SQUEEZE_SOURCE_ERROR;
+        if (got < 0) return SystemFailure(SQUEEZE_SOURCE_ERROR);
     }
     // A frame cut short never reports its end.
     if (!frameDone || produced != contentSize) return SQUEEZE_DATA_ERROR;
     return out.commit();
+}
+
+// The result, with errno set to the system's reason after a source or destination error.
+int32_t WithSystemError(int32_t result) {
+    if ((result == SQUEEZE_SOURCE_ERROR || result == SQUEEZE_DESTINATION_ERROR) &&
+        lastSystemError != 0)
+        errno = lastSystemError;
+    return result;
 }
 
 } // namespace
@@ -340,7 +365,9 @@ extern "C" int32_t cf(const char* source, const char* destination, int32_t /*fla
         Contexts& state = State();
         const std::lock_guard lock(state.mutex);
         if (!state.compressor) return SQUEEZE_NOT_READY;
-        return Compress(state.compressor.get(), source, destination);
+        lastSystemError = 0;
+        const int32_t result = Compress(state.compressor.get(), source, destination);
+        return WithSystemError(result);
     } catch (...) {
         return SQUEEZE_DATA_ERROR;
     }
@@ -352,8 +379,10 @@ extern "C" int32_t dcf(const char* source, const char* destination, int32_t flag
         const std::lock_guard lock(state.mutex);
         if (!state.expander) return SQUEEZE_NOT_READY;
         if (flag < 0) return SQUEEZE_BAD_ARGUMENT;
-        return Expand(state.expander.get(), source, destination,
-                      static_cast<unsigned long long>(flag));
+        lastSystemError = 0;
+        const int32_t result = Expand(state.expander.get(), source, destination,
+                                      static_cast<unsigned long long>(flag));
+        return WithSystemError(result);
     } catch (...) {
         return SQUEEZE_DATA_ERROR;
     }

@@ -8,7 +8,8 @@
  *
  * Conventions. The library owns its working state; the caller owns the path strings, used
  * during the call only. A NULL or empty path gives SQUEEZE_BAD_ARGUMENT. cf and dcf return 0
- * or one of the SQUEEZE_ codes below; alb returns 1 or 0.
+ * or one of the SQUEEZE_ codes below; alb returns 1 or 0. After SQUEEZE_SOURCE_ERROR or
+ * SQUEEZE_DESTINATION_ERROR, errno holds the system's reason (ENOSPC for a full disk).
  *
  * The working state belongs to the library (the interface carries no handle), so one
  * compression or expansion runs at a time. Files are streamed: memory use does not grow with

@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -492,32 +495,101 @@ class ScopedEnvironment {
     std::optional<QByteArray> saved_;
 };
 
-TEST_F(FileUtilitiesTest, FirstFixedDrivePrefersTheRuntimeFolderThenTmpdirThenTmp) {
+// A folder of this test's own on a file system in memory, or "" where there is none.
+class MemoryFolder {
+  public:
+    MemoryFolder() : dir_(QStringLiteral("/dev/shm/sealpost-test-XXXXXX")) {
+        struct statfs info {};
+        constexpr unsigned long kTmpfs = 0x01021994;
+        if (dir_.isValid() && ::statfs(QFile::encodeName(dir_.path()).constData(), &info) == 0 &&
+            static_cast<unsigned long>(info.f_type) == kTmpfs)
+            path_ = dir_.path();
+    }
+    const QString& path() const { return path_; }
+
+  private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// Plaintext goes to a folder in memory when there is one that is private enough, whatever
+// comes first in the order; a disk only when none is, and then the caller is told.
+TEST_F(FileUtilitiesTest, ChooseTempBasePrefersMemoryThenTheOrder) {
+    const MemoryFolder memory;
+    if (memory.path().isEmpty()) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    ASSERT_TRUE(QDir(folder()).mkdir("disk1"));
+    ASSERT_TRUE(QDir(folder()).mkdir("disk2"));
+    ASSERT_TRUE(QDir(memory.path()).mkdir("mem"));
+    const QByteArray disk1 = QFile::encodeName(pathOf("disk1"));
+    const QByteArray disk2 = QFile::encodeName(pathOf("disk2"));
+    const QByteArray mem = QFile::encodeName(memory.path() + "/mem");
+    struct Case {
+        const char* label;
+        QList<QByteArray> candidates;
+        QByteArray expected;
+        bool onDisk;
+    };
+    const Case cases[] = {
+        {"memory after a disk", {disk1, mem}, mem, false},
+        {"memory first, with a slash", {mem + "/", disk1}, mem, false},
+        {"no memory: the first disk", {QByteArray(), disk1 + "/", disk2}, disk1, true},
+        {"missing and relative folders are passed over",
+         {"/no/such/folder", "disk2", mem},
+         mem,
+         false},
+        {"nothing usable", {"/no/such/folder"}, QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempBase base = ChooseTempBase(c.candidates);
+        EXPECT_EQ(base.folder, QFile::decodeName(c.expected));
+        EXPECT_EQ(base.onDisk, c.onDisk);
+        EXPECT_FALSE(base.tmpdirNotUtf8);
+    }
+}
+
+// Another user's folder that others may write in without the sticky bit could see the
+// temporary folders renamed away: it is passed over; a sticky one like /tmp is fine.
+TEST_F(FileUtilitiesTest, ChooseTempBasePassesOverAForeignSharedFolderWithoutTheStickyBit) {
+    if (!RunningAsRoot()) GTEST_SKIP() << "giving a folder to another user needs root";
+    constexpr uid_t kOtherUser = 65534; // nobody
+    for (const char* name : {"open", "sticky"}) {
+        ASSERT_TRUE(QDir(folder()).mkdir(name));
+        ASSERT_EQ(::chown(QFile::encodeName(pathOf(name)).constData(), kOtherUser, kOtherUser), 0);
+    }
+    SetMode(pathOf("open"), 0777);
+    SetMode(pathOf("sticky"), 01777);
+    const TempBase base =
+        ChooseTempBase({QFile::encodeName(pathOf("open")), QFile::encodeName(pathOf("sticky"))});
+    EXPECT_EQ(base.folder, pathOf("sticky"));
+}
+
+TEST_F(FileUtilitiesTest, ChooseTempBaseReadsTheEnvironmentAndRefusesATmpdirThatIsNotUtf8) {
+    const MemoryFolder memory;
+    if (memory.path().isEmpty()) GTEST_SKIP() << "no tmpfs at /dev/shm";
     ASSERT_TRUE(QDir(folder()).mkdir("runtime"));
-    ASSERT_TRUE(QDir(folder()).mkdir("tmpdir"));
     {
-        ScopedEnvironment runtime("XDG_RUNTIME_DIR", pathOf("runtime") + "/");
-        ScopedEnvironment tmpdir("TMPDIR", pathOf("tmpdir"));
-        EXPECT_EQ(FirstFixedDrive(), pathOf("runtime"));
+        // The runtime folder lies on a disk here: TMPDIR in memory comes first.
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", pathOf("runtime"));
+        ScopedEnvironment tmpdir("TMPDIR", memory.path() + "/");
+        EXPECT_EQ(FirstFixedDrive(), memory.path());
     }
     {
-        ScopedEnvironment runtime("XDG_RUNTIME_DIR", pathOf("missing"));
-        ScopedEnvironment tmpdir("TMPDIR", pathOf("tmpdir"));
-        EXPECT_EQ(FirstFixedDrive(), pathOf("tmpdir"));
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", memory.path());
+        ScopedEnvironment tmpdir("TMPDIR", pathOf("runtime"));
+        EXPECT_EQ(FirstFixedDrive(), memory.path());
     }
     {
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
-        ScopedEnvironment tmpdir("TMPDIR", pathOf("missing"));
-        EXPECT_EQ(FirstFixedDrive(), "/tmp");
-    }
-    {
-        // A relative folder would move with the working folder.
-        const QString working = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(folder()));
-        ScopedEnvironment runtime("XDG_RUNTIME_DIR", "runtime");
-        ScopedEnvironment tmpdir("TMPDIR", "tmpdir");
-        EXPECT_EQ(FirstFixedDrive(), "/tmp");
-        QDir::setCurrent(working);
+        ScopedEnvironment tmpdir("TMPDIR", "");
+        qputenv("TMPDIR", QFile::encodeName(folder()) + "/caf\xe9");
+        const TempBase base = ChooseTempBase();
+        EXPECT_TRUE(base.tmpdirNotUtf8);
+        EXPECT_EQ(base.folder, "");
+        MessageTempFolder temp(base);
+        EXPECT_EQ(temp.MakeMsgTempFolder(), "");
+        EXPECT_FALSE(temp.held());
+        EXPECT_TRUE(temp.tmpdirRefused());
     }
 }
 
@@ -597,4 +669,164 @@ TEST_F(FileUtilitiesTest, TemporaryFilesAreTheOwnersAlone) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// --- Files kept by descriptor -----------------------------------------------------------------
+
+class HeldFileTest : public FileUtilitiesTest {
+  protected:
+    void SetUp() override {
+        folderFd_ = outside::UniqueFd(
+            ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folderFd_);
+    }
+    outside::UniqueFd folderFd_;
+};
+
+// A name that exists in any form, a link to a file included, is never opened.
+TEST_F(HeldFileTest, CreateTakesOnlyANewName) {
+    WriteBytes(pathOf("victim"), "not to be touched");
+    WriteBytes(pathOf("file"), "");
+    ASSERT_TRUE(QFile::link(pathOf("victim"), pathOf("link")));
+    ASSERT_TRUE(QFile::link(pathOf("nowhere"), pathOf("dangling")));
+    for (const char* name : {"file", "link", "dangling"}) {
+        HeldFile held;
+        EXPECT_EQ(held.Create(folderFd_.get(), folder(), name).errorNumber(), EEXIST) << name;
+        EXPECT_FALSE(held.isOpen());
+    }
+    EXPECT_EQ(ReadBytes(pathOf("victim")), "not to be touched");
+    EXPECT_FALSE(QFileInfo::exists(pathOf("nowhere")));
+
+    HeldFile held;
+    ASSERT_TRUE(held.Create(folderFd_.get(), folder() + "/", "new"));
+    EXPECT_EQ(held.path(), pathOf("new"));
+    EXPECT_EQ(ModeOf(pathOf("new")), 0600u);
+}
+
+// Once made, the file is reached through its descriptor alone: a link put at its name later
+// is neither written nor read through, nor deleted.
+TEST_F(HeldFileTest, ANameSwappedForALinkIsNeverUsed) {
+    WriteBytes(pathOf("victim"), "not to be touched");
+    HeldFile held;
+    ASSERT_TRUE(held.Create(folderFd_.get(), folder(), "temp01.plt"));
+    ASSERT_TRUE(QFile::rename(pathOf("temp01.plt"), pathOf("moved")));
+    ASSERT_TRUE(QFile::link(pathOf("victim"), pathOf("temp01.plt")));
+    EXPECT_FALSE(held.StillNamed());
+
+    const QByteArray first("plaintext");
+    const QByteArray second("+digest");
+    ASSERT_TRUE(WriteStringsToFile(first, held, second));
+    QByteArray back;
+    ASSERT_TRUE(held.ReadAll(back));
+    EXPECT_EQ(back, "plaintext+digest");
+    EXPECT_EQ(held.size(), 16);
+    // The library path names the file itself, wherever its name went.
+    EXPECT_EQ(ReadBytes(held.libraryPath()), "plaintext+digest");
+    EXPECT_TRUE(held.Unlink());
+
+    EXPECT_EQ(ReadBytes(pathOf("victim")), "not to be touched");
+    EXPECT_EQ(ReadBytes(pathOf("moved")), "plaintext+digest");
+    EXPECT_TRUE(QFileInfo(pathOf("temp01.plt")).isSymLink());
+}
+
+TEST_F(HeldFileTest, CreateTempFileTakesTheFirstFreeNumberAndNothingOutsideAHeldFolder) {
+    Utilpack utilpack;
+    WriteBytes(pathOf("temp01.plt"), "taken");
+    HeldFile held;
+    ASSERT_TRUE(CreateTempFile(utilpack, folderFd_.get(), folder(), "temp", "plt", held, 0));
+    EXPECT_EQ(held.path(), pathOf("temp02.plt"));
+
+    // A temporary folder that could not be made leaves nothing to make files in: the base
+    // folder itself is never used instead.
+    MessageTempFolder temp(pathOf("missing"));
+    EXPECT_EQ(temp.MakeMsgTempFolder(), "");
+    EXPECT_FALSE(temp.held());
+    EXPECT_EQ(temp.fd(), -1);
+}
+
+// The folder is locked before it takes its working name, so no other run's clean-up can take
+// it for a killed run's folder; nothing of the unlisted name it was made under is left.
+TEST_F(FileUtilitiesTest, TheTemporaryFolderIsHeldFromTheMomentItHasItsName) {
+    MessageTempFolder temp(folder());
+    const QString made = temp.MakeMsgTempFolder();
+    ASSERT_EQ(made, pathOf("temp_slp001") + "/");
+    ASSERT_TRUE(temp.held());
+    outside::UniqueFd other(
+        ::open(QFile::encodeName(made).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(other);
+    EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0) << "not locked";
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"temp_slp001"});
+    // An unlisted folder of a run that was stopped before it renamed it is no one's to take.
+    ASSERT_TRUE(QDir(folder()).mkdir(".temp_slp-new-0000abcd"));
+    const struct timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(pathOf(".temp_slp-new-0000abcd")).constData(),
+                          old, 0),
+              0);
+    Utilpack utilpack;
+    EXPECT_EQ(RemoveStaleTempFolders(utilpack, folder()), 0);
+    EXPECT_TRUE(FolderExists(made));
+}
+
+// --- Output places ----------------------------------------------------------------------------
+
+TEST_F(FileUtilitiesTest, CheckOutputPlaceAndSameFile) {
+    WriteBytes(pathOf("file"), "data");
+    ASSERT_TRUE(QFile::link(pathOf("file"), pathOf("link")));
+    ASSERT_TRUE(QFile::link(pathOf("nowhere"), pathOf("dangling")));
+    ASSERT_TRUE(QDir(folder()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pathOf("fifo")).constData(), 0600), 0);
+    WriteBytes(pathOf("other"), "data");
+    ASSERT_EQ(::link(QFile::encodeName(pathOf("file")).constData(),
+                     QFile::encodeName(pathOf("hard")).constData()),
+              0);
+    const struct {
+        const char* name;
+        OutputPlace place;
+    } places[] = {{"missing", OutputPlace::Usable},  {"file", OutputPlace::Usable},
+                  {"link", OutputPlace::Usable},     {"dangling", OutputPlace::NotAFile},
+                  {"folder", OutputPlace::NotAFile}, {"fifo", OutputPlace::NotAFile}};
+    for (const auto& c : places) EXPECT_EQ(CheckOutputPlace(pathOf(c.name)), c.place) << c.name;
+
+    const struct {
+        const char* first;
+        const char* second;
+        bool same;
+    } pairs[] = {{"file", "file", true},     {"file", "link", true},
+                 {"file", "hard", true},     {"file", "other", false},
+                 {"file", "missing", false}, {"missing", "missing", false}};
+    for (const auto& c : pairs)
+        EXPECT_EQ(SameFile(pathOf(c.first), pathOf(c.second)), c.same) << c.first << c.second;
+}
+
+// The system's rule for sticky folders open to everyone: a link there is followed only when it
+// belongs to the follower or to the folder's owner.
+TEST_F(FileUtilitiesTest, AForeignLinkInAStickySharedFolderIsRefused) {
+    if (!RunningAsRoot()) GTEST_SKIP() << "giving a link to another user needs root";
+    constexpr uid_t kOtherUser = 65534; // nobody
+    WriteBytes(pathOf("victim"), "not to be touched");
+    for (const char* name : {"sticky", "open"}) {
+        ASSERT_TRUE(QDir(folder()).mkdir(name));
+        const QString link = pathOf(name) + "/out.zip";
+        ASSERT_TRUE(QFile::link(pathOf("victim"), link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0);
+    }
+    SetMode(pathOf("sticky"), 01777);
+    SetMode(pathOf("open"), 0777);
+    // A folder that belongs to the link's owner is that user's to arrange.
+    ASSERT_TRUE(QDir(folder()).mkdir("theirs"));
+    ASSERT_TRUE(QFile::link(pathOf("victim"), pathOf("theirs/out.zip")));
+    ASSERT_EQ(
+        ::lchown(QFile::encodeName(pathOf("theirs/out.zip")).constData(), kOtherUser, kOtherUser),
+        0);
+    ASSERT_EQ(::chown(QFile::encodeName(pathOf("theirs")).constData(), kOtherUser, kOtherUser), 0);
+    SetMode(pathOf("theirs"), 01777);
+
+    EXPECT_EQ(CheckOutputPlace(pathOf("sticky/out.zip")), OutputPlace::ForeignLink);
+    EXPECT_EQ(CheckOutputPlace(pathOf("open/out.zip")), OutputPlace::Usable);
+    EXPECT_EQ(CheckOutputPlace(pathOf("theirs/out.zip")), OutputPlace::Usable);
+    EXPECT_EQ(ReplaceFile(pathOf("sticky/out.zip"), "ciphertext", StagedFile::Links::Follow).text(),
+              OutputPlaceFailure(OutputPlace::ForeignLink).text());
+    EXPECT_EQ(ReadBytes(pathOf("victim")), "not to be touched");
+    EXPECT_TRUE(QFileInfo(pathOf("sticky/out.zip")).isSymLink());
 }

@@ -3,6 +3,7 @@
 #include "AppTestHelpers.h"
 #include "CRC.h"
 #include "CliRunner.h"
+#include "FileProc.h"
 #include "Language.h"
 #include "MainWindowLogic.h"
 #include "MessageFormat.h"
@@ -53,19 +54,20 @@ class CliTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("runtime")));
-        QFile::setPermissions(Path("runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The tool's temporary folders go here, where the tests can see what is left: in memory,
+        // where the tool puts them when it can.
+        ASSERT_TRUE(runtime_.isValid());
+        QFile::setPermissions(Runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("SEALPOST_KEY"), kKey);
-        // The tool's temporary folders go here, where the tests can see what is left.
-        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
         NullDialogs dialogs;
         ASSERT_TRUE(text_.LoadProgramText(ProgramFolder(), QStringLiteral("slp.dat"), dialogs));
         text_.SetLanguageIndex(ProgramText::kEnglish);
     }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString Runtime() const { return runtime_.path(); }
     QString Text(Entry entry) const { return text_.GetProgramText(entry); }
 
     void Write(const QString& name, const QByteArray& content) const {
@@ -83,8 +85,7 @@ class CliTest : public ::testing::Test {
     CliRun Run(const QStringList& arguments, const QByteArray& input = QByteArray(),
                const QProcessEnvironment* environment = nullptr) {
         CliRun run = RunCli(arguments, environment ? *environment : env_, dir_.path(), input);
-        EXPECT_TRUE(
-            QDir(Path("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        EXPECT_TRUE(QDir(Runtime()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             << "temporary folder left behind";
         EXPECT_TRUE(QDir(dir_.path())
                         .entryList({QStringLiteral(".sealpost-*.part")}, QDir::Files | QDir::Hidden)
@@ -111,6 +112,9 @@ class CliTest : public ::testing::Test {
     }
 
     QTemporaryDir dir_;
+    QTemporaryDir runtime_{QDir(QStringLiteral("/dev/shm")).exists()
+                               ? QStringLiteral("/dev/shm/sealpost-cli-runtime-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/sealpost-cli-runtime-XXXXXX")};
     QProcessEnvironment env_;
     Utilpack utilpack_{ProgramFolder()};
     ProgramText text_{utilpack_};
@@ -631,8 +635,7 @@ TEST_F(CliTest, SignalDuringARunCancelsItOrLetsItFinish) {
                                      "--append", "large.bin"});
         ASSERT_TRUE(process.waitForStarted());
         // The run has begun once its temporary folder is there.
-        for (int wait = 0; wait < 2000 && QDir(Path("runtime")).isEmpty(); ++wait)
-            QThread::usleep(500);
+        for (int wait = 0; wait < 2000 && QDir(Runtime()).isEmpty(); ++wait) QThread::usleep(500);
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(60000));
         ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
@@ -645,7 +648,7 @@ TEST_F(CliTest, SignalDuringARunCancelsItOrLetsItFinish) {
             Write("message.zip", earlier);
         }
         EXPECT_TRUE(
-            QDir(Path("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+            QDir(Runtime()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
     // Caught at least once before the commit on this machine; the other outcome is just as right.
     RecordProperty("stopped", stopped);
@@ -673,3 +676,58 @@ TEST_F(CliTest, TheToolWritesNoCoreFile) {
 }
 
 } // namespace
+
+// An output that is an input of the same message would be replaced by its own ciphertext:
+// refused before anything is read or written, under any name for the file.
+TEST_F(CliTest, AnOutputThatIsAnInputIsRefused) {
+    Write("notes.txt", "the only copy of the notes");
+    ASSERT_TRUE(QFile::link(Path("notes.txt"), Path("link.zip")));
+    const struct {
+        const char* option;
+        const char* output;
+    } cases[] = {{"--text-file", "notes.txt"}, {"--append", "notes.txt"}, {"--append", "link.zip"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.output);
+        QStringList arguments{"encrypt", "-o", c.output, c.option, "notes.txt"};
+        if (QString::fromLatin1(c.option) == "--append")
+            arguments << "--text"
+                      << "see the file";
+        const CliRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Text(Entry::kOutputIsAnInput).toUtf8()))
+            << run.err.toStdString();
+        EXPECT_EQ(Read("notes.txt"), "the only copy of the notes");
+        EXPECT_TRUE(QFileInfo(Path("link.zip")).isSymLink());
+    }
+}
+
+// The same rule as the window's for a link that another user planted in a sticky folder open
+// to everyone, with the reason said.
+TEST_F(CliTest, AForeignLinkInAStickySharedFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("shared"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("shared")).constData(), 01777), 0);
+    Write("private.txt", "someone's private notes");
+    ASSERT_TRUE(QFile::link(Path("private.txt"), Path("shared/out.zip")));
+    ASSERT_EQ(::lchown(QFile::encodeName(Path("shared/out.zip")).constData(), 65534, 65534), 0);
+    const CliRun run = Run({"encrypt", "-o", "shared/out.zip", "--text", "never written"});
+    EXPECT_EQ(run.exitCode, 7) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(OutputPlaceFailure(OutputPlace::ForeignLink).text().toUtf8()))
+        << run.err.toStdString();
+    EXPECT_EQ(Read("private.txt"), "someone's private notes");
+}
+
+// A TMPDIR whose name is not UTF-8 is refused with the reason, not quietly replaced.
+TEST_F(CliTest, ATmpdirThatIsNotUtf8IsRefused) {
+    QProcessEnvironment environment = env_;
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const CliRun run = RunCli({"-c",
+                               QStringLiteral("TMPDIR=$(printf '%s/caf\\351') exec \"$0\" encrypt "
+                                              "-o out.zip --text hello")
+                                   .arg(dir_.path()),
+                               CliProgram()},
+                              environment, dir_.path(), QByteArray(), QStringLiteral("/bin/sh"));
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(Text(Entry::kTmpdirNotUtf8).toUtf8())) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("out.zip")));
+}

@@ -71,6 +71,15 @@ const PipelineStop kDecryptStops[] = {
     {.name = "NoNameForThePackageFile",
      .fault = FaultPlan{Op::Lstat, ".dcr", EACCES},
      .message = [](const Harness& h, const QString&) { return h.entry(Entry::kNoSecondTempName); }},
+    // The expansion's own reason for a full temporary folder reaches the user, with the folder.
+    {.name = "PackageFileNotWritten",
+     .fault = FaultPlan{Op::Write, ".dcr", ENOSPC},
+     .message =
+         [](const Harness& h, const QString& temp) {
+             return h.entry(Entry::kNotDecrypted) + QLatin1Char('\n') +
+                    h.entry(Entry::kCannotWriteDecrypted) + QLatin1Char('\n') +
+                    Problem(h, Entry::kCannotWriteTemp, temp, ErrorText(ENOSPC));
+         }},
     {.name = "PackageFileUnreadable",
      .fault = FaultPlan{Op::Read, ".dcr", EIO},
      .message =
@@ -182,14 +191,16 @@ TEST_F(DecryptTest, EngineResultCodes) {
         int code;
         QList<Entry> lines;
         Outcome outcome;
+        // A failed write of the decrypted data also names the temporary folder and the reason.
+        int writeError = 0;
     };
     const Case cases[] = {
         {-3, {Entry::kCannotReadReceived}, Outcome::Input},
         {-4, {Entry::kCannotReadReceived}, Outcome::Input},
         {-6, {Entry::kCannotReadReceived}, Outcome::Input},
-        {-5, {Entry::kCannotWriteDecrypted}, Outcome::Output},
-        {-7, {Entry::kCannotWriteDecrypted}, Outcome::Output},
-        {-9, {Entry::kCannotWriteDecrypted}, Outcome::Output},
+        {-5, {Entry::kCannotWriteDecrypted}, Outcome::Output, EIO},
+        {-7, {Entry::kCannotWriteDecrypted}, Outcome::Output, EIO},
+        {-9, {Entry::kCannotWriteDecrypted}, Outcome::Output, ENOSPC},
         {-8, {Entry::kWrongKey, Entry::kCheckKey}, Outcome::Key},
         {-16, {Entry::kDamaged}, Outcome::Input},
         {-17, {Entry::kDamaged}, Outcome::Input},
@@ -208,6 +219,10 @@ TEST_F(DecryptTest, EngineResultCodes) {
         EXPECT_EQ(h->decrypt(input()), c.outcome);
         QString text = h->entry(Entry::kNotDecrypted);
         for (const Entry line : c.lines) text += QLatin1Char('\n') + h->entry(line);
+        if (c.writeError != 0)
+            text += QLatin1Char('\n') + Problem(*h, Entry::kCannotWriteTemp,
+                                                QDir::cleanPath(h->tempFolder.path()),
+                                                ErrorText(c.writeError));
         ExpectOnlyMessage(text);
         ExpectNothingUnpacked(journal);
         EXPECT_FALSE(h->model.Frame1.visible);

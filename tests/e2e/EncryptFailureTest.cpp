@@ -1,6 +1,7 @@
 // Every way an encryption stops: the message the user sees (text, icon, title, button) and what
 // is left on disk. A stop never costs an earlier output file, never leaves part of a new one,
 // and never leaves plaintext in the temporary folder.
+#include "FileProc.h"
 #include "MainWindowLogic.h"
 #include "TextEntries.h"
 #include "e2e_support.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -50,6 +53,15 @@ const PipelineStop kEncryptStops[] = {
      .fault = FaultPlan{Op::Lstat, ".squeeze", EACCES},
      .message = [](const Harness& h,
                    const QString&) { return Plain(h, Entry::kNoSecondTempName); }},
+    // The compression library's own reason for a full temporary folder reaches the user.
+    {.name = "CompressedFileNotWritten",
+     .fault = FaultPlan{Op::Write, ".squeeze", ENOSPC},
+     .message =
+         [](const Harness& h, const QString&) {
+             return h.entry(Entry::kCannotWriteTemp) + QLatin1Char(' ') +
+                    QDir::cleanPath(h.tempFolder.path()) + QStringLiteral(":\n") +
+                    ErrorText(ENOSPC);
+         }},
     {.name = "CompressionNotReady",
      .libraries = Libraries::FakeSqueeze,
      .message = [](const Harness& h,
@@ -417,4 +429,95 @@ TEST_F(EncryptRefusal, FileToAppendIsCheckedAgainOnTheBytesRead) {
         EXPECT_EQ(refused.title, h->lastMessage().title);
         EXPECT_EQ(refused.icon, MsgIcon::Exclamation);
     }
+}
+
+// The output is the file it would carry: refused before anything is written, the file intact.
+TEST_F(EncryptRefusal, AnOutputThatIsTheFileToAppend) {
+    const QString data = work(QStringLiteral("report.pdf"));
+    WriteBytes(data, "the only copy of the report");
+    const QString link = work(QStringLiteral("link.zip"));
+    ASSERT_TRUE(QFile::link(data, link));
+    for (const QString& output : {data, link}) {
+        SCOPED_TRACE(output.toStdString());
+        h->dialogs.clearCalls();
+        h->dialogs.queueAnswer(MsgAnswer::Yes); // replace the existing output file
+        EXPECT_EQ(h->encrypt(kMessage, data, output), Outcome::Usage);
+        EXPECT_EQ(h->lastMessage().text,
+                  h->entry(Entry::kOutputIsAnInput) + QLatin1Char(' ') + output);
+        EXPECT_EQ(ReadBytes(data), "the only copy of the report");
+        ExpectNothingWritten({QStringLiteral("link.zip"), QStringLiteral("report.pdf")});
+    }
+}
+
+// Someone who may write in the output's folder swaps the staged output for a link to another
+// user's private file while the run is at work: that file is never written, and the output
+// does not become the link.
+TEST_F(EncryptRefusal, AStagedOutputSwappedForALinkIsNeverWrittenThrough) {
+    const QString victim = root.filePath(QStringLiteral("private.txt"));
+    WriteBytes(victim, "someone's private notes");
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    const QString moved = work(QStringLiteral("moved.part"));
+    Hook swap(Op::Read, "/.sealpost-", [&](const std::string& staged) {
+        ASSERT_EQ(::rename(staged.c_str(), QFile::encodeName(moved).constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), staged.c_str()), 0);
+    });
+    h->dialogs.queueAnswer(MsgAnswer::No); // no file to append
+    EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Output);
+    EXPECT_TRUE(swap.ran());
+    EXPECT_EQ(ReadBytes(victim), "someone's private notes");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_FALSE(QFileInfo(out()).isSymLink());
+    EXPECT_TRUE(h->lastMessage().text.startsWith(h->entry(Entry::kCannotWriteFile)))
+        << h->lastMessage().text.toStdString();
+    EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+}
+
+// A link that another user planted in a sticky folder open to everyone is not followed, as the
+// system's rule for such folders has it: the file it leads to stays as it was.
+TEST_F(EncryptRefusal, AForeignLinkInASharedStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    const QString shared = work(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = root.filePath(QStringLiteral("private.txt"));
+    WriteBytes(victim, "someone's private notes");
+    const QString link = shared + QStringLiteral("/out.zip");
+    ASSERT_TRUE(QFile::link(victim, link));
+    constexpr uid_t kOtherUser = 65534; // nobody
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0);
+
+    h->dialogs.queueAnswer(MsgAnswer::Yes); // replace the existing output file
+    h->dialogs.queueAnswer(MsgAnswer::No);  // no file to append
+    EXPECT_EQ(h->encrypt(kMessage, QString(), link), Outcome::Output);
+    EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kCannotWriteFile) + QLatin1Char(' ') + shared +
+                                         QStringLiteral(":\n") +
+                                         OutputPlaceFailure(OutputPlace::ForeignLink).text());
+    EXPECT_EQ(ReadBytes(victim), "someone's private notes");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(FilesBelow(shared), QStringList{QStringLiteral("out.zip")});
+}
+
+// Another run's start-up cleans the base folder at the worst moment, right after this run made
+// its temporary folder: the run still writes its plaintext only inside a folder it made and
+// holds, never into the base folder itself.
+TEST_F(EncryptRefusal, ACleanUpRightAfterTheFolderIsMadeNeverPutsPlaintextInTheBase) {
+    Hook cleanUp(Op::Mkdir, QFile::encodeName(tempBase()).toStdString(),
+                 [&](const std::string& made) {
+                     // Old enough to pass for the folder of a killed run.
+                     const struct timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+                     ::utimensat(AT_FDCWD, made.c_str(), old, 0);
+                     RemoveStaleTempFolders(h->utilpack, tempBase());
+                 });
+    Journal journal;
+    h->dialogs.queueAnswer(MsgAnswer::No); // no file to append
+    const Outcome outcome = h->encrypt(kMessage, QString(), out());
+    EXPECT_TRUE(cleanUp.ran());
+    for (const FileEvent& event : journal.events()) {
+        const QString folder = QFileInfo(QString::fromStdString(event.path)).absolutePath();
+        EXPECT_NE(folder, QDir::cleanPath(tempBase())) << event.path;
+    }
+    EXPECT_EQ(outcome, Outcome::Done) << h->lastMessage().text.toStdString();
+    EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
 }

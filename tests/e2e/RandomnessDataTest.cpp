@@ -129,8 +129,9 @@ TEST_F(RandomnessData, ViewButtonNeedsBothMeasuresAboveZero) {
     }
 }
 
-// The output file is written; only reading it for the panel fails: the encryption still
-// succeeds, and the panel and the view button show that nothing was measured.
+// The panel measures the bytes that were written, never the file that stands under the
+// output's name afterwards (which anyone who may write in its folder can swap): an output that
+// cannot be read by its name changes nothing of the panel.
 TEST_F(RandomnessData, OutputUnreadableForThePanelAfterASuccessfulEncryption) {
     const RandomnessPanel initial = h->report.panels[1];
     const QString out = work(QStringLiteral("out.zip"));
@@ -140,13 +141,14 @@ TEST_F(RandomnessData, OutputUnreadableForThePanelAfterASuccessfulEncryption) {
         ASSERT_EQ(
             h->encrypt(QStringLiteral("Data attached."), work(QStringLiteral("data.bin")), out),
             Outcome::Done);
-        EXPECT_GT(unreadable.hits(), 0);
+        EXPECT_EQ(unreadable.hits(), 0) << "the output was read back by its name";
     }
     EXPECT_TRUE(h->lastMessage().text.startsWith(h->entry(Entry::kEncryptedWithFile)));
-    EXPECT_TRUE(ReadBytes(out).startsWith("PK"));
-    EXPECT_EQ(h->report.RM[1], -1.0);
-    EXPECT_EQ(h->report.panels[1].sizeText, initial.sizeText);
-    EXPECT_EQ(h->report.panels[1].randomnessText, initial.randomnessText);
-    EXPECT_FALSE(h->model.cmdViewCiphertext.enabled);
+    const QByteArray written = ReadBytes(out);
+    EXPECT_TRUE(written.startsWith("PK"));
+    EXPECT_GT(h->report.RM[1], 0.0);
+    EXPECT_NE(h->report.panels[1].sizeText, initial.sizeText);
+    EXPECT_TRUE(h->report.panels[1].sizeText.contains(RandomnessReport::SizeText(written.size())));
+    EXPECT_TRUE(h->model.cmdViewCiphertext.enabled);
     EXPECT_THAT(FilesBelow(tempBase()), ::testing::IsEmpty());
 }

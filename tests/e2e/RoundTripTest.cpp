@@ -480,3 +480,28 @@ TEST_F(RoundTrip, AppendedFileNameNeverLeavesTheChosenFolder) {
         }
     }
 }
+
+// Where no folder in memory was usable, the first run says once that plaintext passes through
+// a disk; the runs work as usual and leave nothing there.
+TEST_F(RoundTrip, TemporaryFoldersOnADiskAreSaidOnce) {
+    struct Notices : PipelineProgress {
+        void ShowPlaintextOnDisk(const QString& notice) override { said.append(notice); }
+        QStringList said;
+    } progress;
+    MessageTempFolder onDisk(TempBase{tempBase(), true, false});
+    PipelineServices services{h->utilpack, h->squeeze, h->digest, h->tumbler, h->text,
+                              h->dialogs,  onDisk,     h->random, h->report,  0};
+    EncDecMsg2 pipeline(services);
+    const QString out = work(QStringLiteral("out.zip"));
+    const QString key = QString::fromLatin1(Harness::kKey);
+    ASSERT_EQ(
+        pipeline.EncryptMessage({QStringLiteral("first"), QString(), out, key}, progress).outcome,
+        Outcome::Done);
+    const DecryptionResult back = pipeline.DecryptMessage({out, received(), key}, progress);
+    EXPECT_EQ(back.outcome, Outcome::Done);
+    EXPECT_EQ(back.text, QStringLiteral("first"));
+    EXPECT_EQ(progress.said,
+              QStringList{h->entry(Entry::kPlaintextOnDisk) + QLatin1Char(' ') + tempBase()});
+    onDisk.RemoveMsgTempFolder();
+    EXPECT_THAT(FilesBelow(tempBase()), ::testing::IsEmpty());
+}

@@ -20,6 +20,10 @@ struct State {
     int hits = 0;
     bool recording = false;
     std::vector<FileEvent> events;
+    Op hookOp = Op::Read;
+    std::string hookPart;
+    std::function<void(const std::string&)> hook;
+    bool hookRan = false;
 };
 
 State& state() {
@@ -90,7 +94,39 @@ void NoteOverwrite(int fd) {
     events.push_back({FileEvent::Kind::Overwrite, path, 0, false});
 }
 
+// The path of name relative to the open folder (or the working folder).
+std::string PathAt(int folder, const char* name) {
+    return name[0] == '/' || folder == AT_FDCWD ? std::string(name)
+                                                : PathOfDescriptor(folder) + "/" + name;
+}
+
+void RunHook(Op op, const std::string& path) {
+    State& s = state();
+    if (!s.hook || s.hookRan || s.hookOp != op || path.find(s.hookPart) == std::string::npos)
+        return;
+    const int saved = errno;
+    s.hookRan = true;
+    s.hook(path);
+    errno = saved;
+}
+
 } // namespace
+
+Hook::Hook(Op op, std::string pathPart, std::function<void(const std::string& path)> visit) {
+    EXPECT_FALSE(state().hook) << "one hook at a time";
+    state().hookOp = op;
+    state().hookPart = std::move(pathPart);
+    state().hookRan = false;
+    state().hook = std::move(visit);
+}
+
+Hook::~Hook() {
+    state().hook = nullptr;
+}
+
+bool Hook::ran() const {
+    return state().hookRan;
+}
 
 Fault::Fault(Op op, std::string pathPart, int error) {
     EXPECT_FALSE(state().armed) << "one fault at a time";
@@ -132,6 +168,8 @@ extern "C" {
 #define INTERPOSED __attribute__((visibility("default")))
 
 INTERPOSED ssize_t read(int fd, void* buffer, size_t count) {
+    if (e2e::state().hook && e2e::state().hookOp == e2e::Op::Read)
+        e2e::RunHook(e2e::Op::Read, e2e::PathOfDescriptor(fd));
     if (e2e::ShouldFailDescriptor(e2e::Op::Read, fd)) return -1;
     return e2e::next<ssize_t(int, void*, size_t)>("read")(fd, buffer, count);
 }
@@ -156,6 +194,31 @@ INTERPOSED int rename(const char* from, const char* to) noexcept {
     return e2e::next<int(const char*, const char*)>("rename")(from, to);
 }
 
+INTERPOSED int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
+    if (e2e::ShouldFail(e2e::Op::Rename, e2e::PathAt(fromFolder, from).c_str())) return -1;
+    return e2e::next<int(int, const char*, int, const char*)>("renameat")(fromFolder, from,
+                                                                          toFolder, to);
+}
+
+INTERPOSED int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned int flags) noexcept {
+    if (e2e::ShouldFail(e2e::Op::Rename, e2e::PathAt(fromFolder, from).c_str())) return -1;
+    return e2e::next<int(int, const char*, int, const char*, unsigned int)>("renameat2")(
+        fromFolder, from, toFolder, to, flags);
+}
+
+INTERPOSED int mkdir(const char* path, mode_t mode) noexcept {
+    const int made = e2e::next<int(const char*, mode_t)>("mkdir")(path, mode);
+    if (made == 0) e2e::RunHook(e2e::Op::Mkdir, path);
+    return made;
+}
+
+INTERPOSED int mkdirat(int folder, const char* name, mode_t mode) noexcept {
+    const int made = e2e::next<int(int, const char*, mode_t)>("mkdirat")(folder, name, mode);
+    if (made == 0) e2e::RunHook(e2e::Op::Mkdir, e2e::PathAt(folder, name));
+    return made;
+}
+
 INTERPOSED int unlink(const char* path) noexcept {
     e2e::NoteUnlink(path, __builtin_return_address(0));
     return e2e::next<int(const char*)>("unlink")(path);
@@ -163,9 +226,7 @@ INTERPOSED int unlink(const char* path) noexcept {
 
 INTERPOSED int unlinkat(int folder, const char* name, int flags) noexcept {
     if ((flags & AT_REMOVEDIR) == 0) {
-        const std::string path = name[0] == '/' || folder == AT_FDCWD
-                                     ? std::string(name)
-                                     : e2e::PathOfDescriptor(folder) + "/" + name;
+        const std::string path = e2e::PathAt(folder, name);
         e2e::NoteUnlink(path, __builtin_return_address(0));
     }
     return e2e::next<int(int, const char*, int)>("unlinkat")(folder, name, flags);

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <zstd.h>
 
 namespace {
@@ -241,6 +242,40 @@ TEST_F(SqueezeFiles, UnreadableSourceOrSameFileIsRefused) {
     EXPECT_EQ(ReadFile(path("package")), content);
     // Into a folder that does not exist.
     EXPECT_NE(squeeze_.cf(path("package"), path("none/packed")), 0);
+}
+
+// The caller learns the system's reason for a source or destination error: a full device
+// (/dev/full takes nothing) is told apart from a missing file.
+TEST_F(SqueezeFiles, SourceAndDestinationErrorsCarryTheSystemsReason) {
+    WriteFile(path("package"), MixedContent(5000));
+    compress(MixedContent(5000));
+    struct Case {
+        const char* label;
+        bool expand;
+        QString source;
+        QString destination;
+        int code;
+        int error;
+    };
+    const Case cases[] = {
+        {"compress to a full device", false, path("package"), "/dev/full",
+         SQUEEZE_DESTINATION_ERROR, ENOSPC},
+        {"expand to a full device", true, path("packed"), "/dev/full", SQUEEZE_DESTINATION_ERROR,
+         ENOSPC},
+        {"compress from nothing", false, path("missing"), path("out"), SQUEEZE_SOURCE_ERROR,
+         ENOENT},
+        {"expand into a missing folder", true, path("packed"), path("none/out"),
+         SQUEEZE_DESTINATION_ERROR, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int code =
+            c.expand ? squeeze_.dcf(c.source, c.destination) : squeeze_.cf(c.source, c.destination);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(squeeze_.lastError(), c.error);
+    }
+    EXPECT_EQ(squeeze_.cf(path("package"), path("packed")), SQUEEZE_OK);
+    EXPECT_EQ(squeeze_.lastError(), 0);
 }
 
 TEST_F(SqueezeFiles, NothingWorksWithoutAlb) {
