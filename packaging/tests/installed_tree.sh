@@ -25,6 +25,9 @@ expected=(
     share/doc/sealpost/copyright share/doc/sealpost/changelog.Debian.gz
     share/lintian/overrides/sealpost
 )
+for language in de es pt it fr; do
+    expected+=("$folder/slp_help.$language.txt")
+done
 for size in 16 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/sealpost.png")
 done

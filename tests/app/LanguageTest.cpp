@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include "AppTestHelpers.h"
+#include "CodePage.h"
 #include "ScriptedDialogs.h"
 #include "TextEntries.h"
 #include "outside/Utilpack.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -175,6 +177,110 @@ TEST(ProgramTextData, EveryEntryHasAnEnglishText) {
     // The size labels replace every "2" with the count: exactly one may be there.
     for (Entry entry : {Entry::kTextboxChars, Entry::kClipboardChars})
         EXPECT_EQ(text.GetProgramText(entry).count('2'), 1) << "entry " << static_cast<int>(entry);
+}
+
+// What a translation must carry over from the English text as it is: numbers (counts, limits,
+// exit codes), option and variable names the user types, and the product's names.
+QStringList CarriedTokens(const QString& text) {
+    static const QRegularExpression token(
+        QStringLiteral(R"(\d+|(?<![\w-])--?[a-z][a-z-]*|\b[A-Z][A-Z_]+\b|[Ss]ealpost(?:-cli)?)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QStringList tokens;
+    for (const auto& match : token.globalMatch(text)) tokens.append(match.captured());
+    tokens.sort();
+    return tokens;
+}
+
+// Paragraphs of a help file: runs of lines between blank lines.
+int ParagraphCount(const QByteArray& content) {
+    int count = 0;
+    bool inParagraph = false;
+    for (const QByteArray& line : content.split('\n')) {
+        const bool blank = line.trimmed().isEmpty();
+        if (!blank && !inParagraph) ++count;
+        inParagraph = !blank;
+    }
+    return count;
+}
+
+// Every language of the real program text reads like the English once joined: the same line
+// breaks, outer blanks, trailing colon, numbers and names, and "~" only where English has it;
+// and every language's help lies beside the program with the English help's paragraphs.
+TEST(ProgramTextData, EveryLanguageMatchesTheEnglish) {
+    Utilpack utilpack(TestProgramFolder());
+    ASSERT_GT(utilpack.lt(TestProgramFolder() + QStringLiteral("/slp.dat")), 0);
+    const auto raw = [&utilpack](int entry, int language) -> std::optional<QString> {
+        char buffer[1024];
+        const int n = utilpack.gt(entry, language, buffer, int(sizeof buffer));
+        if (n <= 0) return std::nullopt;
+        return QString::fromUtf8(buffer, n);
+    };
+    const struct {
+        int index;
+        const char* name;
+        const char* helpSuffix;
+    } languages[] = {{1, "German", "de"},
+                     {2, "Spanish", "es"},
+                     {3, "Portuguese", "pt"},
+                     {4, "Italian", "it"},
+                     {5, "French", "fr"}};
+    const QString tilde = QStringLiteral("~");
+    const auto endsWithBlank = [](const QString& s) { return s.endsWith(' '); };
+    const auto startsWithBlank = [](const QString& s) { return s.startsWith(' '); };
+    const auto endsWithColon = [](const QString& s) { return s.trimmed().endsWith(':'); };
+
+    int englishEntries = 0;
+    for (int entry = 0; entry <= 0xFFFF; ++entry) {
+        const std::optional<QString> english = raw(entry, ProgramText::kEnglish);
+        if (!english) continue;
+        ++englishEntries;
+        for (const auto& language : languages) {
+            SCOPED_TRACE(testing::Message() << "entry " << entry << ", " << language.name);
+            const std::optional<QString> text = raw(entry, language.index);
+            if (!text) {
+                ADD_FAILURE() << "no translation";
+                continue;
+            }
+            EXPECT_EQ(*english == tilde, *text == tilde) << text->toStdString();
+            EXPECT_EQ(english->count('\n'), text->count('\n')) << text->toStdString();
+            EXPECT_EQ(startsWithBlank(*english), startsWithBlank(*text)) << text->toStdString();
+            EXPECT_EQ(endsWithBlank(*english), endsWithBlank(*text)) << text->toStdString();
+            EXPECT_EQ(endsWithColon(*english), endsWithColon(*text)) << text->toStdString();
+            EXPECT_EQ(CarriedTokens(*english), CarriedTokens(*text)) << text->toStdString();
+        }
+    }
+    EXPECT_GT(englishEntries, 0);
+
+    // The size labels replace every "2" with the count: exactly one may be there.
+    for (Entry entry : {Entry::kTextboxChars, Entry::kClipboardChars})
+        for (const auto& language : languages)
+            EXPECT_EQ(raw(int(entry), language.index).value_or(QString()).count('2'), 1)
+                << entry << ", " << language.name;
+
+    // The show/hide caption is recognised by these two words when the language changes.
+    EXPECT_EQ(raw(int(Entry::kShowKey), ProgramText::kEnglish), QStringLiteral("Show"));
+    EXPECT_EQ(raw(int(Entry::kShowKey), 1), QStringLiteral("Zeigen"));
+
+    const auto readHelp = [](const QString& name) -> std::optional<QByteArray> {
+        QFile file(TestProgramFolder() + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        return file.readAll();
+    };
+    const std::optional<QByteArray> englishHelp = readHelp(QStringLiteral("slp_help.txt"));
+    ASSERT_TRUE(englishHelp.has_value());
+    for (const auto& language : languages) {
+        const QString name =
+            QStringLiteral("slp_help.%1.txt").arg(QLatin1String(language.helpSuffix));
+        SCOPED_TRACE(name.toStdString());
+        const std::optional<QByteArray> help = readHelp(name);
+        if (!help) {
+            ADD_FAILURE() << "missing beside the program";
+            continue;
+        }
+        // The viewer reads valid UTF-8 as UTF-8 and anything else as Windows-1252.
+        EXPECT_TRUE(IsValidUtf8(*help));
+        EXPECT_EQ(ParagraphCount(*help), ParagraphCount(*englishHelp));
+    }
 }
 
 } // namespace
