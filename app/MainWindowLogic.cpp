@@ -51,6 +51,16 @@ qint64 FileLength(const QString& path) {
     return QFileInfo(path).size();
 }
 
+// The output file is sent as a ZIP archive: a name without an extension gets ".zip", so
+// that the receiver's mail program and file dialog recognise it.
+QString WithZipExtension(const QString& path) {
+    if (path.isEmpty()) return path;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.lastIndexOf(QLatin1Char('.')) > 0 && !name.endsWith(QLatin1Char('.'))) return path;
+    return path +
+           (name.endsWith(QLatin1Char('.')) ? QStringLiteral("zip") : QStringLiteral(".zip"));
+}
+
 } // namespace
 
 QString FormatByteCount(qint64 n) {
@@ -194,16 +204,17 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
         {model_.txbText.text, model_.txbFile[0].text, model_.txbFile[1].text, model_.strQuickKey},
         progress);
     model_.txbText.text = result.text;
-    if (result.outcome == Outcome::Done) {
-        dialogs_.showMessage({EncryptionReport(text_, result), model_.cmdEncryptMessage.text,
-                              MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok});
-    }
 
     SetControlsEnabled(true, {.labels = true});
     model_.quickKeyStyle = KeyBoxStyle{};
     model_.txbQuickKey.text = savedKeyBox;
     model_.cmdDecryptMessage.enabled = false;
     model_.cmdViewCiphertext.enabled = services_.report.RM[0] > 0 && services_.report.RM[1] > 0;
+    ShowOperationEnd();
+    if (result.outcome == Outcome::Done) {
+        dialogs_.showMessage({EncryptionReport(text_, result), model_.cmdEncryptMessage.text,
+                              MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok});
+    }
     return result.outcome;
 }
 
@@ -242,7 +253,16 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
     model_.txbQuickKey.text = savedKeyBox;
     model_.cmdEncryptMessage.enabled = false;
     model_.cmdViewCiphertext.enabled = false;
+    ShowOperationEnd();
+    if (result.outcome == Outcome::Done) ReportDecryption(result);
     return result.outcome;
+}
+
+void MainWindowLogic::ShowOperationEnd() {
+    // The window is back to normal, counts included, before the completion box goes up over
+    // it: the box must not sit over a status line that still says the run goes on.
+    ShowTextboxSize();
+    model_.Repaint();
 }
 
 void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
@@ -272,7 +292,9 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         model_.txbFile[1].text.clear();
         break;
     }
-    if (result.outcome != Outcome::Done) return;
+}
+
+void MainWindowLogic::ReportDecryption(const DecryptionResult& result) {
     dialogs_.showMessage(
         {DecryptionReport(text_, result) + QStringLiteral("\n\n") + Text(Entry::kTextInTextbox) +
              QLatin1Char('\n') + Text(Entry::kReplyHint) + QStringLiteral("\n'") +
@@ -334,8 +356,10 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
                                     Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
         if (!chosen.isEmpty()) UseFileToAppend(chosen);
     } else if (model_.blnEncrypt) {
-        const QString chosen =
-            dialogs_.chooseOpenFile(Text(Entry::kOutputFile) + chooseZip, zipFilter, false);
+        // The encrypt button asks before an existing output file is replaced, once the name
+        // is final: the dialog must not ask about the name before ".zip" is added.
+        const QString chosen = WithZipExtension(dialogs_.chooseSaveFile(
+            Text(Entry::kOutputFile) + chooseZip, zipFilter, ReplaceQuestion::ByCaller));
         if (chosen.isEmpty()) return;
         model_.SavedFileNames[M::kOutputFile] = chosen;
         model_.txbFile[1].text = chosen;
@@ -736,7 +760,8 @@ void MainWindowLogic::SaveTextbox() {
         Say(Text(Entry::kTextboxEmpty), QString());
         return;
     }
-    const QString path = dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString());
+    const QString path =
+        dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString(), ReplaceQuestion::ByDialog);
     if (path.isEmpty()) return;
     if (const IoResult written = WriteTextFile(ToCodePage(model_.txbText.text), path); !written)
         Say(written.text(), Text(Entry::kErrorTitle));

@@ -34,7 +34,9 @@ class AnsweringDialogs : public UserDialogs {
         return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     }
     QString chooseOpenFile(const QString&, const QString&, bool) override { return Next(); }
-    QString chooseSaveFile(const QString&, const QString&) override { return Next(); }
+    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override {
+        return Next();
+    }
     QString chooseFolder(const QString&) override { return Next(); }
 
   private:
