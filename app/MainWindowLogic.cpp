@@ -124,7 +124,8 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
     explicit WindowProgress(MainWindowLogic& logic) : logic_(logic), model_(logic.model_) {}
 
     void ShowStatus(const QString& statusLine) override {
-        if (!statusLine.isEmpty()) model_.Repaint();
+        // One repaint shows the window and the status line together: each is a full paint of
+        // the window, which the user waits for.
         model_.txbQuickKey.text = statusLine;
         if (!statusLine.isEmpty()) model_.quickKeyStyle = {true, true, true};
         model_.Repaint();

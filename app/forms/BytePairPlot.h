@@ -22,11 +22,16 @@ class BytePairPlot : public QWidget {
     // ignored.
     void PlotRandomness(const QByteArray& data);
 
-    const QImage& image() const { return image_; }
+    // The picture of the data last plotted, drawn when first asked for.
+    const QImage& image() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QImage image_;
+    void Draw() const;
+
+    QByteArray data_; // shares the caller's bytes; never changed here
+    mutable QImage image_;
+    mutable bool drawn_ = true;
 };
