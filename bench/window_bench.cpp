@@ -1,7 +1,8 @@
 // The desktop program's main window at work, shown (offscreen, or on the X server given by
 // QT_QPA_PLATFORM=xcb) and driven by its buttons as a user drives it: the largest message
 // (60,000 characters and a 2,000,000-byte appended file) encrypted, and decrypted with the
-// appended file saved. Each iteration is timed from the click to the moment the completion box
+// appended file saved (the user's files on disk, the temporary folder in memory: see
+// WorkFolder). Each iteration is timed from the click to the moment the completion box
 // has been painted (the result a user waits for), with the randomness window's panels measured
 // and the window repainted on the way; the boxes are the program's own, answered at once. The
 // counter handler_ms is the time until the click returns, what runs after the box included.
@@ -70,11 +71,22 @@ class BenchDialogs : public QObject, public QtUserDialogs {
     QSet<QMessageBox*> answering_;
 };
 
+// The user's files (the file to append, the output, the folder for a received file) are where
+// a user keeps them, on disk: /tmp, or the folder in SEALPOST_BENCH_FOLDER. The temporary
+// folder is in memory, where the program puts it when it can.
+QString WorkFolder() {
+    const QString base = qEnvironmentVariableIsEmpty("SEALPOST_BENCH_FOLDER")
+                             ? QStringLiteral("/tmp")
+                             : qEnvironmentVariable("SEALPOST_BENCH_FOLDER");
+    return base + QStringLiteral("/sealpost-window-bench-XXXXXX");
+}
+
 // A shown main window with the key set, the largest message typed and its file chosen.
 class Fixture {
   public:
     explicit Fixture(bool randomFile)
-        : work_(QStringLiteral("/dev/shm/sealpost-window-bench-XXXXXX")), dialogs_(clock_) {
+        : work_(WorkFolder()), temp_(QStringLiteral("/dev/shm/sealpost-window-bench-XXXXXX")),
+          dialogs_(clock_) {
         const auto fileBytes =
             randomFile ? bench::random_data(kLargestFile) : bench::text_data(kLargestFile);
         appended_ = work_.filePath(QStringLiteral("appended.dat"));
@@ -88,7 +100,7 @@ class Fixture {
 
         MainWindowSetup setup;
         setup.dialogs = &dialogs_;
-        setup.tempBase = work_.path();
+        setup.tempBase = temp_.path();
         window_ = std::make_unique<frmMain>(setup);
         ok_ = ok_ && window_->Form_Load();
         if (!ok_) return;
@@ -134,6 +146,7 @@ class Fixture {
 
   private:
     QTemporaryDir work_;
+    QTemporaryDir temp_;
     QElapsedTimer clock_;
     BenchDialogs dialogs_;
     QString appended_;
