@@ -30,8 +30,6 @@ void BytePairPlot::ClearPic() {
 void BytePairPlot::PlotRandomness(const QByteArray& data) {
     // The same data again (the report's, shown once more) needs no new drawing.
     if (drawn_ && data.isSharedWith(data_) && data.size() == data_.size()) return;
-    // Drawn when it is first looked at: a run fills the panels of a window that may never be
-    // opened, and the user waits for the run, not for its plots.
     data_ = data;
     drawn_ = data_.isEmpty();
     if (drawn_) image_.fill(kBackground);

@@ -18,8 +18,9 @@ class BytePairPlot : public QWidget {
 
     // Black again.
     void ClearPic();
-    // Clears, then plots every pair of data by how often it occurs; an odd last byte is
-    // ignored.
+    // Replaces the plot with every pair of data, by how often it occurs; an odd last byte is
+    // ignored. The bytes are kept (shared, not copied) and drawn when first painted or asked
+    // for: a run fills the plots of a window that may never be opened.
     void PlotRandomness(const QByteArray& data);
 
     // The picture of the data last plotted, drawn when first asked for.
