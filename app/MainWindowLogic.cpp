@@ -45,6 +45,16 @@ qint64 FileLength(const QString& path) {
     return QFileInfo(path).size();
 }
 
+// The output file is sent as a ZIP archive: a name without an extension gets ".zip", so
+// that the receiver's mail program and file dialog recognise it.
+QString WithZipExtension(const QString& path) {
+    if (path.isEmpty()) return path;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.lastIndexOf(QLatin1Char('.')) > 0 && !name.endsWith(QLatin1Char('.'))) return path;
+    return path +
+           (name.endsWith(QLatin1Char('.')) ? QStringLiteral("zip") : QStringLiteral(".zip"));
+}
+
 } // namespace
 
 // What the window shows while a pipeline runs, and the choices it lets the user make then.
@@ -53,7 +63,8 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
     explicit WindowProgress(MainWindowLogic& logic) : logic_(logic), model_(logic.model_) {}
 
     void ShowStatus(const QString& statusLine) override {
-        if (!statusLine.isEmpty()) model_.Repaint();
+        // One repaint shows the window and the status line together: each is a full paint of
+        // the window, which the user waits for.
         model_.txbQuickKey.text = statusLine;
         if (!statusLine.isEmpty()) model_.quickKeyStyle = {true, true, true};
         model_.Repaint();
@@ -138,16 +149,17 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
         {model_.txbText.text, model_.txbFile[0].text, model_.txbFile[1].text, model_.strQuickKey},
         progress);
     model_.txbText.text = result.text;
-    if (result.outcome == Outcome::Done) {
-        dialogs_.showMessage({EncryptionReport(text_, result), model_.cmdEncryptMessage.text,
-                              MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok});
-    }
 
     SetControlsEnabled(true, {.labels = true});
     model_.quickKeyStyle = KeyBoxStyle{};
     model_.txbQuickKey.text = savedKeyBox;
     model_.cmdDecryptMessage.enabled = false;
     model_.cmdViewCiphertext.enabled = services_.report.RM[0] > 0 && services_.report.RM[1] > 0;
+    ShowOperationEnd();
+    if (result.outcome == Outcome::Done) {
+        dialogs_.showMessage({EncryptionReport(text_, result), model_.cmdEncryptMessage.text,
+                              MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok});
+    }
     return result.outcome;
 }
 
@@ -195,7 +207,16 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
     model_.txbQuickKey.text = savedKeyBox;
     model_.cmdEncryptMessage.enabled = false;
     model_.cmdViewCiphertext.enabled = false;
+    ShowOperationEnd();
+    if (result.outcome == Outcome::Done) ReportDecryption(result);
     return result.outcome;
+}
+
+void MainWindowLogic::ShowOperationEnd() {
+    // The window is back to normal, counts included, before the completion box goes up over
+    // it: the box must not sit over a status line that still says the run goes on.
+    ShowTextboxSize();
+    model_.Repaint();
 }
 
 void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
@@ -231,7 +252,9 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         model_.txbFile[1].text.clear();
         break;
     }
-    if (result.outcome != Outcome::Done) return;
+}
+
+void MainWindowLogic::ReportDecryption(const DecryptionResult& result) {
     dialogs_.showMessage(
         {DecryptionReport(text_, result) + QStringLiteral("\n\n") + Text(Entry::kTextInTextbox) +
              QLatin1Char('\n') + Text(Entry::kReplyHint) + QStringLiteral("\n'") +
@@ -293,8 +316,10 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
                                     Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
         if (!chosen.isEmpty()) UseFileToAppend(chosen);
     } else if (model_.blnEncrypt) {
-        const QString chosen =
-            dialogs_.chooseOpenFile(Text(Entry::kOutputFile) + chooseZip, zipFilter, false);
+        // The encrypt button asks before an existing output file is replaced, once the name
+        // is final: the dialog must not ask about the name before ".zip" is added.
+        const QString chosen = WithZipExtension(dialogs_.chooseSaveFile(
+            Text(Entry::kOutputFile) + chooseZip, zipFilter, ReplaceQuestion::ByCaller));
         if (chosen.isEmpty()) return;
         model_.SavedFileNames[M::kOutputFile] = chosen;
         model_.txbFile[1].text = chosen;
@@ -695,7 +720,8 @@ void MainWindowLogic::SaveTextbox() {
         Say(Text(Entry::kTextboxEmpty), QString());
         return;
     }
-    const QString path = dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString());
+    const QString path =
+        dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString(), ReplaceQuestion::ByDialog);
     if (path.isEmpty()) return;
     if (const IoResult written = WriteTextFile(ToCodePage(model_.txbText.text), path); !written)
         Say(written.text(), Text(Entry::kErrorTitle));

@@ -100,6 +100,10 @@ class MainWindowLogic {
     class WindowProgress;
     QString Text(Entry entry) const;
     void ApplyDecryption(const DecryptionResult& result);
+    // The completion box of a decryption.
+    void ReportDecryption(const DecryptionResult& result);
+    // The window's state after a run, shown before any completion box.
+    void ShowOperationEnd();
     void LoadTextbox();
     void LoadTextboxFrom(const QString& path);
     void UseFileToAppend(const QString& chosen);

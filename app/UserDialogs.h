@@ -9,6 +9,9 @@
 enum class MsgIcon { None, Exclamation, Critical, Question, Information };
 enum class MsgButtons { Ok, YesNo };
 enum class MsgAnswer { Ok, Yes, No };
+// Who asks before a file chosen to be written replaces an existing one: the file dialog, or
+// the caller, which asks later, once the name is final.
+enum class ReplaceQuestion { ByDialog, ByCaller };
 
 // What a Yes/No box asks, whatever its wording in the current language: callers that answer
 // questions themselves (the command-line tool, tests) recognise them by this.
@@ -40,9 +43,10 @@ class UserDialogs {
     // filter: description and pattern, e.g. "Encrypted messages | *.zip"; "" = all files.
     // mustExist: only an existing file may be chosen. Returns the path, or "" when cancelled.
     virtual QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) = 0;
-    // A file to write; the implementation asks before an existing file is replaced.
-    // Returns the path, or "" when cancelled.
-    virtual QString chooseSaveFile(const QString& title, const QString& filter) = 0;
+    // A file to write; with ReplaceQuestion::ByDialog the implementation asks before an existing
+    // file is replaced. Returns the path, or "" when cancelled.
+    virtual QString chooseSaveFile(const QString& title, const QString& filter,
+                                   ReplaceQuestion replace) = 0;
     // An existing folder; "" when cancelled.
     virtual QString chooseFolder(const QString& title) = 0;
 };

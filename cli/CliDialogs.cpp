@@ -43,7 +43,7 @@ QString CliDialogs::chooseOpenFile(const QString&, const QString&, bool) {
     return QString();
 }
 
-QString CliDialogs::chooseSaveFile(const QString&, const QString&) {
+QString CliDialogs::chooseSaveFile(const QString&, const QString&, ReplaceQuestion) {
     return QString();
 }
 

@@ -32,3 +32,12 @@ function(sealpost_c_library)
     set_property(GLOBAL APPEND PROPERTY SEALPOST_C_LIBRARIES "${ARG_NAME}")
     set_property(GLOBAL PROPERTY SEALPOST_EXPORTS_${ARG_NAME} "${ARG_EXPORTS}")
 endfunction()
+
+# What a program loads from its own folder at run time: the libraries it binds by name and
+# the program text and help. A program target depends on them, so that building only that
+# target (as scripts/screenshots does) gives a program that starts.
+set(SEALPOST_RUNTIME_PIECES tumbler utilpack utilpack20 squeeze digestlib sealpost_data)
+function(sealpost_runtime_dependencies target)
+    add_dependencies(${target} ${SEALPOST_RUNTIME_PIECES})
+    set_property(GLOBAL APPEND PROPERTY SEALPOST_PROGRAMS "${target}")
+endfunction()

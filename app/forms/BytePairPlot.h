@@ -1,5 +1,6 @@
 // A picture of data as points: each pair of consecutive bytes (x, y) lights the point at
-// column x and row y of a 256 x 256 square, white on black. The picture is kept in an image,
+// column x and row y of a 256 x 256 square on black, the brighter the more often the pair
+// occurs (the most frequent pair is white). The picture is kept in an image,
 // so what is plotted while the widget is hidden is there when it is shown, and is painted
 // scaled to the widget's size.
 #pragma once
@@ -17,14 +18,21 @@ class BytePairPlot : public QWidget {
 
     // Black again.
     void ClearPic();
-    // Clears, then plots every pair of data; an odd last byte is ignored.
+    // Replaces the plot with every pair of data, by how often it occurs; an odd last byte is
+    // ignored. The bytes are kept (shared, not copied) and drawn when first painted or asked
+    // for: a run fills the plots of a window that may never be opened.
     void PlotRandomness(const QByteArray& data);
 
-    const QImage& image() const { return image_; }
+    // The picture of the data last plotted, drawn when first asked for.
+    const QImage& image() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QImage image_;
+    void Draw() const;
+
+    QByteArray data_; // shares the caller's bytes; never changed here
+    mutable QImage image_;
+    mutable bool drawn_ = true;
 };

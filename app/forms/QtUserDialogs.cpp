@@ -58,9 +58,16 @@ QString QtUserDialogs::chooseOpenFile(const QString& title, const QString& filte
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtUserDialogs::chooseSaveFile(const QString& title, const QString& filter) {
-    // Qt asks before an existing file is replaced.
-    return QFileDialog::getSaveFileName(parent_, title, QString(), QtFilter(filter));
+QString QtUserDialogs::chooseSaveFile(const QString& title, const QString& filter,
+                                      ReplaceQuestion replace) {
+    QFileDialog dialog(parent_, title, QString(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A caller that completes the name itself asks about the final name; a question here
+    // would be about another file, or a second one.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, replace == ReplaceQuestion::ByCaller);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtUserDialogs::chooseFolder(const QString& title) {

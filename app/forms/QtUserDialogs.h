@@ -16,7 +16,8 @@ class QtUserDialogs : public UserDialogs {
 
     MsgAnswer showMessage(const MessageRequest& request) override;
     QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
-    QString chooseSaveFile(const QString& title, const QString& filter) override;
+    QString chooseSaveFile(const QString& title, const QString& filter,
+                           ReplaceQuestion replace) override;
     QString chooseFolder(const QString& title) override;
 
     // "Description | *.zip" as Qt writes it, "Description (*.zip)"; "*.*" stands for every

@@ -9,13 +9,18 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocumentFragment>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
+// The window takes this share of the screen's available area (each side scaled by its square
+// root), so that it is a real enlargement of the main textbox on any screen.
+constexpr double kShareOfScreenArea = 2.0 / 3.0;
+
 // Sizes in twips.
-constexpr int kTopBelowMain = 1400;
-constexpr int kHeightLessMain = 1600;
 constexpr int kMinWidth = 9000;
 constexpr int kMinHeight = 4000;
 constexpr int kMargin = 120;
@@ -62,6 +67,8 @@ frmLargeTextbox::frmLargeTextbox(QPlainTextEdit& mainText, const ProgramText& te
 }
 
 void frmLargeTextbox::SetLanguageDependentCaptions() {
+    // Named after the button that opens it, so the user knows what the big window is.
+    setWindowTitle(text_.GetProgramText(Entry::kEnlargeTextbox));
     cmdSave->setText(text_.GetProgramText(Entry::kSaveLargeText));
     cmdCancel->setText(QStringLiteral("Close"));
     UpdateCopyCaption();
@@ -79,18 +86,28 @@ void frmLargeTextbox::showEvent(QShowEvent* event) {
 }
 
 void frmLargeTextbox::Form_Activate() {
-    if (const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect frame = main->frameGeometry();
-        const QRect client = main->geometry();
-        move(frame.left(), frame.top() + TwipsY(*this, kTopBelowMain));
-        resize(client.width(), client.height() - TwipsY(*this, kHeightLessMain));
-    }
+    if (const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) PlaceOver(*main);
     txbText->setPlainText(mainText_.toPlainText());
     txbText->setReadOnly(mainText_.isReadOnly());
     txbText->moveCursor(QTextCursor::Start);
     txbText->setFocus();
     UpdateCopyCaption();
     Form_Resize();
+}
+
+void frmLargeTextbox::PlaceOver(const QWidget& main) {
+    const QRect available = main.screen()->availableGeometry();
+    const double side = std::sqrt(kShareOfScreenArea);
+    // Never smaller than the window it enlarges, never beyond the screen.
+    QSize size(qRound(available.width() * side), qRound(available.height() * side));
+    size = size.expandedTo(main.size()).expandedTo(minimumSize()).boundedTo(available.size());
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(main.frameGeometry().center());
+    place.moveLeft(
+        std::clamp(place.left(), available.left(), available.right() + 1 - size.width()));
+    place.moveTop(std::clamp(place.top(), available.top(), available.bottom() + 1 - size.height()));
+    resize(size);
+    move(place.topLeft());
 }
 
 void frmLargeTextbox::resizeEvent(QResizeEvent* event) {

@@ -41,6 +41,8 @@ class frmLargeTextbox : public QDialog {
 
   private:
     void Form_Activate();
+    // Size and place: a large share of the screen, centred over the main window.
+    void PlaceOver(const QWidget& main);
     void Form_Resize();
     void UpdateCopyCaption();
 

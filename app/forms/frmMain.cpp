@@ -261,6 +261,11 @@ void frmMain::BuildControls() {
     auto* rows = new QGridLayout;
     rows->setColumnStretch(1, 1);
     Frame1 = Make<QFrame>(this, QStringLiteral("Frame1"), tr("Second file row"));
+    // A decryption hides the row until the message shows whether it carries a file; its place
+    // stays, so that the textbox and the buttons do not jump during and after the run.
+    QSizePolicy keepRow = Frame1->sizePolicy();
+    keepRow.setRetainSizeWhenHidden(true);
+    Frame1->setSizePolicy(keepRow);
     auto* row1 = new QGridLayout(Frame1);
     row1->setContentsMargins(0, 0, 0, 0);
     for (int i : {0, 1}) {

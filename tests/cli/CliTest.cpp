@@ -46,7 +46,7 @@ class NullDialogs : public UserDialogs {
   public:
     MsgAnswer showMessage(const MessageRequest&) override { return MsgAnswer::Ok; }
     QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
     QString chooseFolder(const QString&) override { return {}; }
 };
 

@@ -32,7 +32,7 @@ class NoDialogs : public UserDialogs {
         return request.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     }
     QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
     QString chooseFolder(const QString&) override { return {}; }
     QString last;
 };

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,6 +107,21 @@ TEST_F(LargeTextbox, CloseAndTheTitleBarDropTheEdits) {
         window_.hide();
     }
     EXPECT_EQ(mainChanges_, 0);
+}
+
+TEST_F(LargeTextbox, IsATitledRealEnlargementOnTheScreen) {
+    // However small the main window, the large one takes two thirds of the screen's area.
+    mainWindow_.resize(640, 300);
+    mainWindow_.show();
+    window_.show();
+    EXPECT_EQ(window_.windowTitle(), text(Entry::kEnlargeTextbox));
+    const QRect available = mainWindow_.screen()->availableGeometry();
+    const QRect shown = window_.geometry();
+    EXPECT_GE(double(shown.width()) * shown.height(),
+              0.65 * double(available.width()) * available.height())
+        << shown.width() << "x" << shown.height();
+    EXPECT_TRUE(available.contains(window_.frameGeometry()));
+    EXPECT_GT(window_.txbText->height(), mainText_->height() * 3 / 2);
 }
 
 TEST_F(LargeTextbox, KeepsItsLeastSizeAndButtonRow) {

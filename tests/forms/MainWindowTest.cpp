@@ -230,6 +230,36 @@ TEST_F(MainWindowTest, EachModeKeepsItsOwnFileNames) {
     EXPECT_EQ(Find<QLineEdit>("txbFile_0")->text(), Path(QStringLiteral("work/append.txt")));
 }
 
+TEST_F(MainWindowTest, OutputFileIsChosenToBeWrittenAndEndsInZip) {
+    Start();
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"work/noext", "work/noext.zip"},       {"work/dotted.", "work/dotted.zip"},
+        {"work/.hidden", "work/.hidden.zip"},   {"work/message.zip", "work/message.zip"},
+        {"work/letter.dat", "work/letter.dat"}, {"work/v1.2/noext", "work/v1.2/noext.zip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs_.clearCalls();
+        dialogs_.queueChoice(Path(QLatin1String(c.typed)));
+        Click("cmdSpecifyFile_1");
+        ASSERT_EQ(dialogs_.calls().size(), 1u);
+        const ScriptedDialogs::Call& call = dialogs_.calls()[0];
+        EXPECT_EQ(call.kind, ScriptedDialogs::Kind::SaveFile);
+        EXPECT_EQ(call.message.title,
+                  Text(Entry::kOutputFile) + "--" + Text(Entry::kChooseZipFile));
+        // The encrypt button asks about replacing the final name; the dialog must not.
+        EXPECT_EQ(call.replace, ReplaceQuestion::ByCaller);
+        EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QLatin1String(c.kept)));
+    }
+    // Cancelling keeps the name chosen before.
+    dialogs_.queueChoice(QString());
+    Click("cmdSpecifyFile_1");
+    EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("work/v1.2/noext.zip")));
+}
+
 TEST_F(MainWindowTest, KeyAreaHidesShowsAndClearsOnlyWhenAsked) {
     frmMain& w = Start();
     SetKey(QString::fromLatin1(kKey));
@@ -516,6 +546,62 @@ TEST_F(MainWindowTest, LoadButtonStaysOffInDecryptModeAfterEveryRun) {
     }
     Click("optEncrypt");
     EXPECT_TRUE(Find<QPushButton>("cmdLoadSaveTextbox_0")->isEnabled());
+}
+
+// What the user sees of the window while a completion box is up.
+struct SeenUnderTheBox {
+    QString keyBox;
+    QColor keyBoxColour;
+    QString textboxCount;
+    QRect textbox;
+};
+
+TEST_F(MainWindowTest, TheWindowIsBackInPlaceUnderTheCompletionBox) {
+    Start();
+    SetKey(QString::fromLatin1(kKey));
+    const QString message = QStringLiteral("Six words, no file, one key.");
+    // The blanks around the text are trimmed by the encryption: the count changes.
+    QTest::keyClicks(Find<QPlainTextEdit>("txbText"), QStringLiteral("   ") + message + "   ");
+    dialogs_.queueChoice(Path(QStringLiteral("work/still.zip")));
+    Click("cmdSpecifyFile_1");
+
+    std::optional<SeenUnderTheBox> seen;
+    dialogs_.onCall([&](const ScriptedDialogs::Call& call) {
+        if (call.kind != ScriptedDialogs::Kind::Message || call.message.buttons != MsgButtons::Ok)
+            return;
+        auto* keyBox = Find<QLineEdit>("txbQuickKey");
+        seen = SeenUnderTheBox{keyBox->text(), keyBox->palette().color(QPalette::Text),
+                               Find<QLabel>("lblTextbox")->text(),
+                               Find<QPlainTextEdit>("txbText")->geometry()};
+    });
+    const QString count =
+        Text(Entry::kTextboxChars).replace(QLatin1Char('2'), QString::number(message.size()));
+    const QColor red(255, 0, 0);
+
+    dialogs_.queueAnswer(MsgAnswer::No); // no file to append
+    Click("cmdEncryptMessage");
+    ASSERT_TRUE(seen.has_value());
+    ASSERT_EQ(dialogs_.messageTexts().last().left(20), Text(Entry::kEncrypted).left(20));
+    EXPECT_EQ(seen->keyBox, QString::fromLatin1(kKey));
+    EXPECT_NE(seen->keyBoxColour, red);
+    EXPECT_EQ(seen->textboxCount, count);
+
+    Click("optDecrypt");
+    dialogs_.queueChoice(Path(QStringLiteral("work/still.zip")));
+    Click("cmdSpecifyFile_0");
+    QApplication::processEvents();
+    const QRect textboxBefore = Find<QPlainTextEdit>("txbText")->geometry();
+    seen.reset();
+    Click("cmdDecryptMessage");
+    ASSERT_TRUE(seen.has_value());
+    ASSERT_EQ(dialogs_.messageTexts().last().left(20), Text(Entry::kDecrypted).left(20));
+    EXPECT_EQ(seen->keyBox, QString::fromLatin1(kKey));
+    EXPECT_NE(seen->keyBoxColour, red);
+    EXPECT_EQ(seen->textboxCount, count);
+    // The row of the appended file is hidden for a message without one; its place stays.
+    EXPECT_EQ(seen->textbox, textboxBefore);
+    QApplication::processEvents();
+    EXPECT_EQ(Find<QPlainTextEdit>("txbText")->geometry(), textboxBefore);
 }
 
 // Run also with QT_SCALE_FACTOR=2: the window is laid out in logical pixels and no caption

@@ -3,9 +3,11 @@
 #include "FormsTestSupport.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -61,6 +63,35 @@ TEST(QtUserDialogs, AMessageBoxAppearsAsRequestedOverItsWindow) {
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(seen.defaultButton, QMessageBox::No);
     EXPECT_EQ(seen.parent, &mainWindow);
+}
+
+TEST(QtUserDialogs, ASaveChoiceLeavesTheReplaceQuestionToWhoeverAsksIt) {
+    QWidget mainWindow;
+    mainWindow.show();
+    QtUserDialogs dialogs(&mainWindow);
+    for (const ReplaceQuestion replace : {ReplaceQuestion::ByDialog, ReplaceQuestion::ByCaller}) {
+        SCOPED_TRACE(int(replace));
+        std::optional<QFileDialog::AcceptMode> mode;
+        bool asksBeforeReplacing = false;
+        QString title;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            mode = dialog->acceptMode();
+            asksBeforeReplacing = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        poll.start(10);
+        EXPECT_TRUE(
+            dialogs.chooseSaveFile("Output file", "Encrypted messages | *.zip", replace).isEmpty());
+        ASSERT_TRUE(mode.has_value());
+        EXPECT_EQ(*mode, QFileDialog::AcceptSave);
+        EXPECT_EQ(title, "Output file");
+        EXPECT_EQ(asksBeforeReplacing, replace == ReplaceQuestion::ByDialog);
+    }
 }
 
 } // namespace

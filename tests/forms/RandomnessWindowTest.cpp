@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTimer>
 
 namespace {
@@ -71,6 +72,43 @@ TEST_F(RandomnessWindow, PlotsEachBytePairAsOnePoint) {
 TEST_F(RandomnessWindow, EveryPairIsDrawnWithoutSampling) {
     show(1, EveryPair());
     EXPECT_EQ(LitPoints(plot(1)), 256 * 256);
+}
+
+// The grey level of the point (x, y).
+int Grey(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y));
+}
+
+TEST_F(RandomnessWindow, BrighterPointsAreMoreFrequentPairs) {
+    // A text-like panel: one pair very common, one now and then, one once.
+    const QByteArray data =
+        PairsOf({{1, 2}}).repeated(5000) + PairsOf({{3, 4}}).repeated(40) + PairsOf({{5, 6}});
+    show(0, data);
+    EXPECT_EQ(Grey(plot(0), 1, 2), 255);
+    EXPECT_GT(Grey(plot(0), 1, 2), Grey(plot(0), 3, 4));
+    EXPECT_GT(Grey(plot(0), 3, 4), Grey(plot(0), 5, 6));
+    EXPECT_GT(Grey(plot(0), 5, 6), 0) << "a pair seen once still shows";
+}
+
+TEST_F(RandomnessWindow, MegabytesOfRandomDataAreAnEvenGreyNotWhite) {
+    QByteArray data(2'000'000, Qt::Uninitialized);
+    QRandomGenerator generator(20261213);
+    generator.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+    show(1, data);
+    // Each of the 65,536 pairs comes about 15 times: every point is lit, none stands out.
+    double sum = 0;
+    int brightest = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int grey = Grey(plot(1), x, y);
+            sum += grey;
+            brightest = std::max(brightest, grey);
+        }
+    const double mean = sum / (256 * 256);
+    EXPECT_EQ(LitPoints(plot(1)), 256 * 256);
+    EXPECT_EQ(brightest, 255);
+    EXPECT_GT(mean, 100);
+    EXPECT_LT(mean, 240) << "a saturated plot is white all over";
 }
 
 TEST_F(RandomnessWindow, AnOddLastByteIsIgnored) {

@@ -3,7 +3,9 @@
 //   sealpost_screenshots OUTPUT-FOLDER
 // It runs the real windows on the offscreen platform: the main window with a message ready to
 // encrypt, after a decryption, the key dialog (typed, generated and weak keys), the randomness
-// window, the help viewer and the large textbox.
+// window, the help viewer and the large textbox; and the byte-pair plot of a short message, of
+// 2 MB of English text and of 2 MB of random bytes.
+#include "BytePairPlot.h"
 #include "TextEntries.h"
 #include "UserDialogs.h"
 #include "frmKeyboardWithDisplay.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -34,7 +37,9 @@ class AnsweringDialogs : public UserDialogs {
         return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     }
     QString chooseOpenFile(const QString&, const QString&, bool) override { return Next(); }
-    QString chooseSaveFile(const QString&, const QString&) override { return Next(); }
+    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override {
+        return Next();
+    }
     QString chooseFolder(const QString&) override { return Next(); }
 
   private:
@@ -55,6 +60,46 @@ void Save(QWidget& widget, const QString& path) {
 void WriteFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(content);
+}
+
+// 2 MB of English: the licence texts every Debian system carries, repeated; the help file
+// where they are missing.
+QByteArray EnglishText(const QString& helpFile) {
+    constexpr qsizetype kSize = 2'000'000;
+    QByteArray english;
+    const QDir licences(QStringLiteral("/usr/share/common-licenses"));
+    for (const QString& name : licences.entryList(QDir::Files, QDir::Name)) {
+        QFile file(licences.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) english += file.readAll();
+    }
+    if (english.isEmpty()) {
+        QFile help(helpFile);
+        if (help.open(QIODevice::ReadOnly)) english = help.readAll();
+    }
+    if (english.isEmpty()) return english;
+    return english.repeated(int(kSize / english.size()) + 1).left(kSize);
+}
+
+// The plot of data as the randomness window draws it, at twice its size.
+void SavePlot(const QByteArray& data, const QString& path) {
+    BytePairPlot plot;
+    plot.PlotRandomness(data);
+    const int side = 2 * BytePairPlot::kSide;
+    if (!plot.image().scaled(side, side).save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    std::printf("%s\n", qPrintable(path));
+}
+
+void SavePlots(const QDir& out, const QString& programFolder) {
+    SavePlot("Dear Anna, the minutes of Tuesday's meeting are attached. Please check the figures "
+             "on page 3 before we send them on. Best regards, Jonas",
+             out.filePath(QStringLiteral("plot-short-message.png")));
+    SavePlot(EnglishText(programFolder + QStringLiteral("/slp_help.txt")),
+             out.filePath(QStringLiteral("plot-english-2mb.png")));
+    QByteArray random(2'000'000, Qt::Uninitialized);
+    QRandomGenerator(20261213).fillRange(reinterpret_cast<quint32*>(random.data()),
+                                         random.size() / 4);
+    SavePlot(random, out.filePath(QStringLiteral("plot-random-2mb.png")));
 }
 
 } // namespace
@@ -134,5 +179,7 @@ int main(int argc, char* argv[]) {
     });
     window.cmdEnlargeTextbox_Click();
     window.close();
+
+    SavePlots(out, setup.programFolder);
     return 0;
 }

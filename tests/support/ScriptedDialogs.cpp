@@ -31,8 +31,13 @@ MessageRequest choiceRequest(const QString& title) {
 }
 } // namespace
 
+void ScriptedDialogs::record(Call call) {
+    calls_.push_back(std::move(call));
+    if (observer_) observer_(calls_.back());
+}
+
 MsgAnswer ScriptedDialogs::showMessage(const MessageRequest& request) {
-    calls_.push_back({Kind::Message, request, {}, false});
+    record({Kind::Message, request, {}, false});
     if (request.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
 
     if (answers_.empty()) {
@@ -63,16 +68,17 @@ QString ScriptedDialogs::nextChoice(const QString& title) {
 
 QString ScriptedDialogs::chooseOpenFile(const QString& title, const QString& filter,
                                         bool mustExist) {
-    calls_.push_back({Kind::OpenFile, choiceRequest(title), filter, mustExist});
+    record({Kind::OpenFile, choiceRequest(title), filter, mustExist});
     return nextChoice(title);
 }
 
-QString ScriptedDialogs::chooseSaveFile(const QString& title, const QString& filter) {
-    calls_.push_back({Kind::SaveFile, choiceRequest(title), filter, false});
+QString ScriptedDialogs::chooseSaveFile(const QString& title, const QString& filter,
+                                        ReplaceQuestion replace) {
+    record({Kind::SaveFile, choiceRequest(title), filter, false, replace});
     return nextChoice(title);
 }
 
 QString ScriptedDialogs::chooseFolder(const QString& title) {
-    calls_.push_back({Kind::Folder, choiceRequest(title), {}, false});
+    record({Kind::Folder, choiceRequest(title), {}, false});
     return nextChoice(title);
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class ScriptedDialogs : public UserDialogs {
@@ -26,6 +27,7 @@ class ScriptedDialogs : public UserDialogs {
         MessageRequest message;
         QString filter;
         bool mustExist = false;
+        ReplaceQuestion replace = ReplaceQuestion::ByDialog; // save choices
     };
 
     ScriptedDialogs() = default;
@@ -35,6 +37,9 @@ class ScriptedDialogs : public UserDialogs {
 
     void queueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
     void queueChoice(const QString& path) { choices_.push_back(path); }
+    // Runs at every call, once it is recorded and before it is answered: a test looks at the
+    // window as the user sees it while a box or a dialog is up.
+    void onCall(std::function<void(const Call&)> observer) { observer_ = std::move(observer); }
 
     const std::vector<Call>& calls() const { return calls_; }
     // The message boxes alone, in order.
@@ -46,13 +51,16 @@ class ScriptedDialogs : public UserDialogs {
 
     MsgAnswer showMessage(const MessageRequest& request) override;
     QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
-    QString chooseSaveFile(const QString& title, const QString& filter) override;
+    QString chooseSaveFile(const QString& title, const QString& filter,
+                           ReplaceQuestion replace) override;
     QString chooseFolder(const QString& title) override;
 
   private:
     QString nextChoice(const QString& title);
+    void record(Call call);
 
     std::vector<Call> calls_;
     std::deque<MsgAnswer> answers_;
     std::deque<QString> choices_;
+    std::function<void(const Call&)> observer_;
 };
