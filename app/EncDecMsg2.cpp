@@ -152,12 +152,21 @@ int ExpansionAsEngineResult(int expanded) {
     return -1;
 }
 
+// Characters that would let a received name steer a terminal (C0, DEL, C1 such as CSI, OSC and
+// NEL), break it into lines (U+2028, U+2029) or show it in another order than it is stored
+// (the bidirectional marks, embeddings, overrides and isolates: "invoice<RLO>fdp.sh").
+bool IsHiddenOrControlling(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
+           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 } // namespace
 
 QString SafeAppendedFileName(const QString& name) {
     QString safe = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     for (QChar& c : safe)
-        if (c.unicode() < 32 || c.unicode() == 127) c = QLatin1Char('_');
+        if (IsHiddenOrControlling(c.unicode())) c = QLatin1Char('_');
     // A received file is never hidden: a sender cannot slip in a ".profile" or a ".bashrc".
     while (safe.startsWith(QLatin1Char('.'))) safe.remove(0, 1);
     if (safe.isEmpty()) return QStringLiteral("appended-file");
@@ -696,9 +705,11 @@ void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
     // the file is complete before it takes its name.
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     QString path;
-    if (!SaveAsNewFile(folder, SafeAppendedFileName(FromCodePage(message_.name)), message_.content,
-                       path)) {
-        Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder);
+    if (const IoResult saved = SaveAsNewFile(
+            folder, SafeAppendedFileName(FromCodePage(message_.name)), message_.content, path);
+        !saved) {
+        Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder + QStringLiteral(":\n") +
+            saved.text());
         decrypted_.appendedFile = AppendedFileState::WriteFailed;
         decrypted_.outcome = Outcome::Output;
         return;
