@@ -152,16 +152,13 @@ int ExpansionAsEngineResult(int expanded) {
     return -1;
 }
 
-// Characters that would let a received name steer a terminal (C0, DEL, C1 such as CSI, OSC and
-// NEL), break it into lines (U+2028, U+2029) or show it in another order than it is stored
-// (the bidirectional marks, embeddings, overrides and isolates: "invoice<RLO>fdp.sh").
+} // namespace
+
 bool IsHiddenOrControlling(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
            c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);
 }
-
-} // namespace
 
 QString SafeAppendedFileName(const QString& name) {
     QString safe = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -103,7 +104,9 @@ ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key
 
 ExitStatus PrintResult(const QString& result, Entry failedEntry, const ProgramText& text,
                        const CliDialogs& out) {
-    const QString shown = result.endsWith(QLatin1Char('\n')) ? result : result + QLatin1Char('\n');
+    QString shown = result.endsWith(QLatin1Char('\n')) ? result : result + QLatin1Char('\n');
+    // A received text must not steer the user's terminal; a file or a pipe gets it as it is.
+    if (::isatty(STDOUT_FILENO) == 1) shown = VisibleOnTerminal(shown);
     if (WriteText(stdout, shown)) return ExitStatus::Success;
     out.say(text.GetProgramText(failedEntry) + QLatin1Char('\n') + SystemErrorText(errno));
     return ExitStatus::Output;

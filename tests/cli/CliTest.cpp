@@ -625,6 +625,25 @@ TEST_F(CliTest, SignalAtTheKeyPromptRestoresTheTerminal) {
     }
 }
 
+// Decrypted text on a terminal shows its control characters instead of obeying them; into a
+// file or a pipe it goes byte for byte.
+TEST_F(CliTest, ReceivedTextCannotSteerTheTerminal) {
+    const QString text = QStringLiteral("red \x1B[31m title \x1B]0;x\x07 back\r over \u009B2J "
+                                        "rlo \u202Etxt.exe\u202C\tnext\r\nEND");
+    Encrypt("message.zip", text);
+    EXPECT_EQ(Run({"decrypt", "message.zip"}).out, text.toUtf8() + '\n');
+
+    const TerminalRun run = RunCliOnTerminal({"decrypt", Path("message.zip")}, env_, "END", "");
+    EXPECT_EQ(run.exitCode, 0) << run.screen.toStdString();
+    EXPECT_TRUE(
+        run.screen.contains(QStringLiteral("red ^[[31m title ^[]0;x^G back^M over <U+009B>2J "
+                                           "rlo <U+202E>txt.exe<U+202C>\tnext\r")
+                                .toUtf8()))
+        << run.screen.toStdString();
+    for (const char* raw : {"\x1B", "\x07", "\xC2\x9B", "\xE2\x80\xAE"})
+        EXPECT_FALSE(run.screen.contains(raw)) << QByteArray(raw).toHex().constData();
+}
+
 // A file-size limit (ulimit -f) below what a run writes fails the write instead of ending the
 // tool: an output failure, with the system's reason and every temporary file removed.
 TEST_F(CliTest, AFileSizeLimitIsAnOutputFailureWithNothingLeftBehind) {
