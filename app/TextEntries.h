@@ -221,6 +221,7 @@ enum class Entry : int {
     kStartUnknownOption = 481,      // " " and the word typed
     kStartUnexpectedArgument = 482, // " " and the word typed
     kStartNotAFile = 483,           // " " path ":" line break reason
+    kStartNoDisplay = 544,          // alone, not followed by the usage
 
     // --- command-line tool: genkey ---
     kCliHelpGenkey = 484,
