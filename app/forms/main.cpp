@@ -71,6 +71,8 @@ void OnToolkitMessageAtStart(QtMsgType type, const QMessageLogContext& context,
 int main(int argc, char* argv[]) {
     // Before anything holds a key: no core file, no other process reading this one's memory.
     (void)HardenProcess();
+    // Noted from here on; the window quits on them once it runs.
+    const int quitSignals = InstallQuitSignalHandlers();
 
     // The command line is read before the toolkit could take options out of it for itself.
     QStringList words;
@@ -102,5 +104,8 @@ int main(int argc, char* argv[]) {
     // been shown, and the program ends.
     if (!window.Form_Load()) return 1;
     if (!start.receivedFile.isEmpty()) window.OpenReceivedFile(start.receivedFile);
-    return QApplication::exec();
+    window.QuitOnSignals(quitSignals);
+    const int status = QApplication::exec();
+    // Ended by a signal: as the shell reports a process the signal ended, 128 + its number.
+    return QuitSignal() != 0 ? 128 + QuitSignal() : status;
 }
