@@ -687,7 +687,11 @@ QString EncDecMsg2::Run::FolderForAppendedFile(const QString& requested) {
             MsgIcon::None);
         if (const QString folder = progress_.ChooseFolderForAppendedFile(); !folder.isEmpty())
             return folder;
-        if (Ask(Text(Entry::kSkipAppendedFile), Question::SkipAppendedFile)) return QString();
+        // Asked to stop meanwhile (the program is quitting): the file is skipped, not asked
+        // about again and again.
+        if (progress_.CancelRequested() ||
+            Ask(Text(Entry::kSkipAppendedFile), Question::SkipAppendedFile))
+            return QString();
     }
 }
 
