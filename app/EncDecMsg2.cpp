@@ -166,10 +166,16 @@ int ExpansionAsEngineResult(int expanded) {
 
 } // namespace
 
+bool IsHiddenOrControlling(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
+           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 QString SafeAppendedFileName(const QString& name) {
     QString safe = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     for (QChar& c : safe)
-        if (c.unicode() < 32 || c.unicode() == 127) c = QLatin1Char('_');
+        if (IsHiddenOrControlling(c.unicode())) c = QLatin1Char('_');
     // A received file is never hidden: a sender cannot slip in a ".profile" or a ".bashrc".
     while (safe.startsWith(QLatin1Char('.'))) safe.remove(0, 1);
     if (safe.isEmpty()) return QStringLiteral("appended-file");
@@ -733,7 +739,11 @@ QString EncDecMsg2::Run::FolderForAppendedFile(const QString& requested) {
             MsgIcon::None);
         if (const QString folder = progress_.ChooseFolderForAppendedFile(); !folder.isEmpty())
             return folder;
-        if (Ask(Text(Entry::kSkipAppendedFile), Question::SkipAppendedFile)) return QString();
+        // Asked to stop meanwhile (the program is quitting): the file is skipped, not asked
+        // about again and again.
+        if (progress_.CancelRequested() ||
+            Ask(Text(Entry::kSkipAppendedFile), Question::SkipAppendedFile))
+            return QString();
     }
 }
 
@@ -748,9 +758,11 @@ void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
     // the file is complete before it takes its name.
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     QString path;
-    if (!SaveAsNewFile(folder, SafeAppendedFileName(FromCodePage(message_.name)), message_.content,
-                       path)) {
-        Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder);
+    if (const IoResult saved = SaveAsNewFile(
+            folder, SafeAppendedFileName(FromCodePage(message_.name)), message_.content, path);
+        !saved) {
+        Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder + QStringLiteral(":\n") +
+            saved.text());
         decrypted_.appendedFile = AppendedFileState::WriteFailed;
         decrypted_.outcome = Outcome::Output;
         return;

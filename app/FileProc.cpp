@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
@@ -543,11 +544,29 @@ IoResult ReplaceFile(const QString& path, const QByteArray& content, StagedFile:
 namespace {
 
 // The n-th name to try for a new file: the name itself, then "name (2).ext", "name (3).ext", ...
-QString NumberedName(const QString& name, int n) {
-    if (n == 1) return name;
+// A name longer than the folder's file system takes (limit bytes on disk, the number counted
+// in) loses characters at the end of its stem, whole characters only, and keeps its extension.
+QString NumberedName(const QString& name, int n, qsizetype limit) {
+    const QString number = n == 1 ? QString() : QStringLiteral(" (%1)").arg(n);
+    // stem, cut to whole characters, then the end.
+    const auto fitted = [&](QString stem, const QString& end) {
+        const qsizetype room = limit - QFile::encodeName(end).size();
+        while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
+            stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+        return stem.isEmpty() ? QString() : stem + end;
+    };
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype at = dot > 0 ? dot : name.size();
-    return name.left(at) + QStringLiteral(" (%1)").arg(n) + name.mid(at);
+    if (dot > 0)
+        if (QString kept = fitted(name.left(dot), number + name.mid(dot)); !kept.isEmpty())
+            return kept;
+    // An extension that leaves no room for the stem is no extension but part of the name.
+    return fitted(name, number);
+}
+
+// The longest file name, in bytes, that the file system of folder takes.
+qsizetype NameLimit(const QString& folder) {
+    const long limit = ::pathconf(NativePath(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
 }
 
 } // namespace
@@ -560,8 +579,9 @@ IoResult SaveAsNewFile(const QString& folder, const QString& name, const QByteAr
     if (IoResult written = staged.file().Rewrite({&content}); !written) return written;
     if (IoResult synced = staged.Sync(); !synced) return synced;
     constexpr int kMostNames = 1000;
+    const qsizetype limit = NameLimit(folder);
     for (int n = 1; n <= kMostNames; ++n) {
-        const QString candidate = NumberedName(name, n);
+        const QString candidate = NumberedName(name, n, limit);
         const IoResult renamed = staged.CommitWithoutReplacing(candidate);
         if (renamed.errorNumber() == EEXIST) continue;
         if (!renamed) return renamed;

@@ -208,7 +208,8 @@ IoResult ReplaceFile(const QString& path, const QByteArray& content, StagedFile:
 
 // Writes content as a new file named name in folder and never replaces anything there: when
 // the name is taken (by a file, a folder or a link) it becomes "name (2).ext", "name (3).ext"
-// and so on. The file is complete and on the disk before it takes its name. path receives the
-// full path written ("" on failure).
+// and so on. A name longer than the folder's file system takes is cut at the end of its stem,
+// on a character boundary, keeping the number and the extension. The file is complete and on
+// the disk before it takes its name. path receives the full path written ("" on failure).
 IoResult SaveAsNewFile(const QString& folder, const QString& name, const QByteArray& content,
                        QString& path);

@@ -6,6 +6,7 @@
 #include "IsTextFileFns.h"
 #include "Language.h"
 #include "MainWindowModel.h"
+#include "ProcessGuard.h"
 #include "QuickKey.h"
 #include "RandomnessReport.h"
 #include "StrProc.h"
@@ -105,6 +106,8 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
         logic_.cmdSpecifyFile_Click(1);
         return model_.strFolderForAppendedFile;
     }
+    // A signal that asks the program to quit stops the operation at its next step.
+    bool CancelRequested() const override { return QuitSignal() != 0; }
 
   private:
     MainWindowLogic& logic_;

@@ -153,15 +153,6 @@ MessagePackage ParsePackageBodyInPlace(QByteArray& package) {
     return result;
 }
 
-bool IsSafeFileName(const QByteArray& name) {
-    if (name.isEmpty() || name == "." || name == "..") return false;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '/' || byte < 32 || byte == 127) return false;
-    }
-    return true;
-}
-
 qsizetype CiphertextStart(const QByteArray& file) {
     if (file.size() < 12) return -1;
     const auto prefixLength = static_cast<unsigned char>(file[11]);

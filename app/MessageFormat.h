@@ -65,10 +65,6 @@ MessagePackage ParsePackageBody(const QByteArray& package);
 // shares its storage stays as it is, and the parts are copies.
 MessagePackage ParsePackageBodyInPlace(QByteArray& package);
 
-// True when a file name taken from a package can be put in a folder as it is: not empty,
-// not "." or "..", and free of "/", NUL and other control characters.
-bool IsSafeFileName(const QByteArray& name);
-
 struct OutputFileSplit {
     bool readable = false;
     QByteArray ciphertext; // what follows the disguise prefix; may be empty

@@ -55,6 +55,22 @@ StartArguments ReadStartArguments(const QStringList& arguments) {
     return start;
 }
 
+bool DisplayNamed(const QProcessEnvironment& environment) {
+    const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty();
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    const QString platforms = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    if (platforms.isEmpty()) return x11 || wayland;
+    // "wayland;xcb" tries each in turn; "xcb:option=value" carries the platform's options.
+    for (const QString& platform : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = platform.section(QLatin1Char(':'), 0, 0);
+        if (name == QLatin1String("xcb")                ? x11
+            : name.startsWith(QLatin1String("wayland")) ? wayland
+                                                        : true)
+            return true;
+    }
+    return false;
+}
+
 QString StartRefusalText(const StartArguments& start, const ProgramText& text) {
     QString message;
     switch (start.refusal) {

@@ -3,6 +3,7 @@
 // anything else is refused with a message and the usage status.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -26,9 +27,15 @@ struct StartArguments {
     int errorNumber = 0; // NotAFile: why
 };
 
-// arguments: the command line without the program's name and without the options the
-// toolkit has taken for itself. A "--" ends the options, so a file name may start with "-".
+// arguments: the whole command line without the program's name, read before the toolkit sees
+// it, so that its options (-platformpluginpath, -style and the rest) are refused like any other.
+// A "--" ends the options, so a file name may start with "-".
 StartArguments ReadStartArguments(const QStringList& arguments);
 
 // The refusal in the program text's words, followed by the usage.
 QString StartRefusalText(const StartArguments& start, const ProgramText& text);
+
+// Whether the environment names a display the window can be shown on: through the platform
+// that QT_QPA_PLATFORM chooses when it is set (an X display for "xcb", a Wayland one for
+// "wayland", none needed for "offscreen"), else an X or a Wayland display.
+bool DisplayNamed(const QProcessEnvironment& environment);

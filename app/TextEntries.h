@@ -133,7 +133,7 @@ enum class Entry : int {
     kChooseFolder = 66,
     kSkipAppendedFile = 73,    // no folder chosen: Yes skips the file
     kAppendedNotSaved = 41,    // label after skipping
-    kCannotWriteAppended = 31, // followed by " " and a folder
+    kCannotWriteAppended = 31, // " " folder ":" line break reason
     kAppendedWriteFailed = 43, // label after a failed write
     kAppendedSavedAs = 37,     // label after writing; followed by ":"
     kDecrypted = 67,           // completion without a file; 67 " " 74 if skipped
@@ -221,6 +221,7 @@ enum class Entry : int {
     kStartUnknownOption = 481,      // " " and the word typed
     kStartUnexpectedArgument = 482, // " " and the word typed
     kStartNotAFile = 483,           // " " path ":" line break reason
+    kStartNoDisplay = 544,          // alone, not followed by the usage
 
     // --- command-line tool: genkey ---
     kCliHelpGenkey = 484,
@@ -231,4 +232,10 @@ enum class Entry : int {
     kOutputIsAnInput = 530, // " " and the path
     kPlaintextOnDisk = 531, // " " and the folder
     kTmpdirNotUtf8 = 532,
+
+    // --- command-line tool: what could not be written to standard output; line break reason ---
+    kCliKeyNotPrinted = 540,
+    kCliChecksumNotPrinted = 541,
+    kCliHelpNotPrinted = 542,
+    kCliHelpSignalStatus = 543, // after 425 and a line break
 };

@@ -253,5 +253,8 @@ QString HelpText(const ProgramText& text) {
                         Entry::kCliHelpChecksum, Entry::kCliHelpGenkey, Entry::kCliHelpKey,
                         Entry::kCliHelpExitStatus, Entry::kCliHelpStreams})
         parts.append(text.GetProgramText(entry));
+    // The exit statuses run on into a second entry: one would be longer than a text may be.
+    parts[parts.indexOf(text.GetProgramText(Entry::kCliHelpExitStatus))] +=
+        QLatin1Char('\n') + text.GetProgramText(Entry::kCliHelpSignalStatus);
     return parts.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
 }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -117,18 +118,20 @@ ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key
     // An appended file that could not be written does not take the message with it: the text
     // is printed all the same, and the exit status tells of the failure.
     if (result.outcome == Outcome::Output && !result.text.isEmpty()) {
-        PrintResult(result.text, text_, dialogs_);
+        PrintResult(result.text, Entry::kCliStdoutFailed, text_, dialogs_);
         return ExitStatus::Output;
     }
     if (result.outcome != Outcome::Done) return RunExitStatus(result.outcome);
     dialogs_.say(DecryptionReport(text_, result));
-    return PrintResult(result.text, text_, dialogs_);
+    return PrintResult(result.text, Entry::kCliStdoutFailed, text_, dialogs_);
 }
 
-ExitStatus PrintResult(const QString& result, const ProgramText& text, const CliDialogs& out) {
-    const QString shown = result.endsWith(QLatin1Char('\n')) ? result : result + QLatin1Char('\n');
+ExitStatus PrintResult(const QString& result, Entry failedEntry, const ProgramText& text,
+                       const CliDialogs& out) {
+    QString shown = result.endsWith(QLatin1Char('\n')) ? result : result + QLatin1Char('\n');
+    // A received text must not steer the user's terminal; a file or a pipe gets it as it is.
+    if (::isatty(STDOUT_FILENO) == 1) shown = VisibleOnTerminal(shown);
     if (WriteText(stdout, shown)) return ExitStatus::Success;
-    out.say(text.GetProgramText(Entry::kCliStdoutFailed) + QLatin1Char('\n') +
-            SystemErrorText(errno));
+    out.say(text.GetProgramText(failedEntry) + QLatin1Char('\n') + SystemErrorText(errno));
     return ExitStatus::Output;
 }

@@ -6,6 +6,7 @@
 #include "ExitStatus.h"
 #include "QN_common.h"
 #include "RandomnessReport.h"
+#include "TextEntries.h"
 #include "folder.h"
 #include "outside/DigestLib.h"
 #include "outside/Squeeze.h"
@@ -48,6 +49,8 @@ class CliSession {
     EncDecMsg2 pipeline_;
 };
 
-// Prints a result (the decrypted text, the checksum) on standard output, ending with one line
-// break; a failed write is reported on standard error and gives ExitStatus::Output.
-ExitStatus PrintResult(const QString& result, const ProgramText& text, const CliDialogs& out);
+// Prints a result (the decrypted text, the checksum, a key) on standard output, ending with one
+// line break; a failed write is reported on standard error with failedEntry (what was being
+// written) and the system's reason, and gives ExitStatus::Output.
+ExitStatus PrintResult(const QString& result, Entry failedEntry, const ProgramText& text,
+                       const CliDialogs& out);

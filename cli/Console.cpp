@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include "EncDecMsg2.h"
 #include "PosixIo.h"
 
 #include <algorithm>
@@ -13,6 +14,23 @@ bool WriteText(std::FILE* stream, const QString& text) {
     const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) ==
                          std::size_t(bytes.size());
     return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
+}
+
+QString VisibleOnTerminal(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool lineBreak =
+            c == u'\t' || c == u'\n' || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
+        if (lineBreak || !IsHiddenOrControlling(c))
+            shown += QChar(c);
+        else if (c < 0x20 || c == 0x7F)
+            shown += QLatin1Char('^') + QChar(char16_t(c ^ 0x40));
+        else
+            shown += QStringLiteral("<U+%1>").arg(unsigned(c), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return shown;
 }
 
 namespace {

@@ -51,7 +51,7 @@ ExitStatus GenerateKeyCommand(const QString& keyFile, const ProgramText& text,
         return ExitStatus::Engine;
     }
     if (keyFile.isEmpty()) {
-        const ExitStatus printed = PrintResult(*key, text, out);
+        const ExitStatus printed = PrintResult(*key, Entry::kCliKeyNotPrinted, text, out);
         key->fill(QLatin1Char(' '));
         return printed;
     }

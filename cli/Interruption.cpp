@@ -6,7 +6,20 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every catchable signal whose default ends the process, except those that report a fault of
+// the process itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS): after one of
+// those no cleanup can be trusted. The real-time signals follow at run time (SIGRTMIN is not
+// a constant).
+constexpr int kEndingSignals[] = {SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT, SIGXCPU};
+
+// Signals that only interrupt a write: ignored, the write fails and is reported.
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+
+template <class Visit> void ForEachEndingSignal(Visit visit) {
+    for (int signal : kEndingSignals) visit(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal);
+}
 
 // Shared with the handler: lock-free atomics only.
 std::atomic<int> g_signal{0};
@@ -31,18 +44,19 @@ extern "C" void OnInterruption(int signal) {
 } // namespace
 
 void InstallInterruptionHandlers() {
+    for (int signal : kIgnoredSignals) std::signal(signal, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = OnInterruption;
     sigemptyset(&action.sa_mask);
-    for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
+    ForEachEndingSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
     // The run's file calls carry on after the handler; it checks the note between its steps.
     action.sa_flags = SA_RESTART;
-    for (int signal : kSignals) {
+    ForEachEndingSignal([&](int signal) {
         struct sigaction earlier {};
         // A signal the caller chose to ignore (nohup) stays ignored.
-        if (::sigaction(signal, nullptr, &earlier) == 0 && earlier.sa_handler == SIG_IGN) continue;
+        if (::sigaction(signal, nullptr, &earlier) == 0 && earlier.sa_handler == SIG_IGN) return;
         ::sigaction(signal, &action, nullptr);
-    }
+    });
 }
 
 int InterruptingSignal() {

@@ -1,7 +1,10 @@
-// Interruption: Ctrl-C, SIGTERM, SIGHUP and SIGQUIT. Outside a pipeline run there is nothing to
-// clean up, so the tool ends at once (with the terminal as it was, should the key prompt have
+// Interruption: the signals whose default would end the tool (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGUSR2, SIGALRM and the rest of their kind). Outside a pipeline run there is nothing
+// to clean up, so the tool ends at once (with the terminal as it was, should the key prompt have
 // changed it). During a run the signal is only noted; the run asks InterruptingSignal() between
 // its steps, stops before its output is committed, and the tool ends with 128 + the signal.
+// SIGPIPE and SIGXFSZ are ignored instead: the write they would interrupt fails (EPIPE, EFBIG),
+// and the tool reports it as an output failure once it has cleaned up.
 #pragma once
 
 #include <termios.h>

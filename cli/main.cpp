@@ -15,25 +15,25 @@
 
 #include <QCoreApplication>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-ExitStatus ShowHelp(const ParsedArguments& parsed, const ProgramText& text) {
+ExitStatus ShowHelp(const ParsedArguments& parsed, const ProgramText& text,
+                    const CliDialogs& dialogs) {
     // Asked for: standard output. Shown because no command was given: a usage error.
     if (parsed.helpForMissingCommand) {
         WriteText(stderr, HelpText(text));
         return ExitStatus::Usage;
     }
-    return WriteText(stdout, HelpText(text)) ? ExitStatus::Success : ExitStatus::Output;
+    return PrintResult(HelpText(text), Entry::kCliHelpNotPrinted, text, dialogs);
 }
 
 ExitStatus Run(const ParsedArguments& parsed, const QString& programFolder, Utilpack& utilpack,
                const ProgramText& text, CliDialogs& dialogs) {
     const CliArguments& arguments = parsed.arguments;
-    if (arguments.command == Command::Help) return ShowHelp(parsed, text);
+    if (arguments.command == Command::Help) return ShowHelp(parsed, text, dialogs);
     if (arguments.command == Command::GenKey)
         return GenerateKeyCommand(arguments.keyFile, text, dialogs);
 
@@ -42,7 +42,8 @@ ExitStatus Run(const ParsedArguments& parsed, const QString& programFolder, Util
         found != ExitStatus::Success)
         return found;
     if (arguments.command == Command::Checksum)
-        return PrintResult(QString::number(KeyChecksum(key)), text, dialogs);
+        return PrintResult(QString::number(KeyChecksum(key)), Entry::kCliChecksumNotPrinted, text,
+                           dialogs);
 
     CliSession session(programFolder, utilpack, text, dialogs);
     return arguments.command == Command::Encrypt ? session.Encrypt(arguments, key)
@@ -70,9 +71,6 @@ int main(int argc, char** argv) {
     // The words as the system passed them: a path's bytes are its name.
     QList<QByteArray> words;
     for (int i = 1; i < argc; ++i) words.append(QByteArray(argv[i]));
-    // A reader that goes away early (| head) must not end the tool before it has removed its
-    // temporary files: the write fails with EPIPE instead and is reported.
-    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
     Utilpack utilpack(programFolder);

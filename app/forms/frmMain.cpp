@@ -2,6 +2,7 @@
 
 #include "DiskProc.h"
 #include "FormGeometry.h"
+#include "ProcessGuard.h"
 #include "QtUserDialogs.h"
 #include "TextEntries.h"
 #include "frmKeyboardWithDisplay.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,6 +36,8 @@ namespace {
 constexpr int kWindowWidthTwips = 11400;
 constexpr int kWindowHeightTwips = 7800;
 constexpr int kClockPeriodMs = 1000;
+// How often a quit signal looks again whether the window can close.
+constexpr int kQuitPollMs = 50;
 constexpr const char* kHelpFileName = "slp_help.txt";
 
 // Colours hold red in the low byte, then green, then blue.
@@ -153,6 +157,8 @@ bool frmMain::Form_Load() {
     model_.blnStartupCompleted = false;
     move(0, 0);
     if (!text_.LoadProgramText(setup_.programFolder, ProgramTextFileName(), dialogs_)) return false;
+    // What earlier runs left when they were killed before they could clean up.
+    RemoveStaleTempFolders(utilpack_, tempFolder_.baseFolder());
 
     logic_->InitializeMainWindow();
     randomnessWindow_->Form_load();
@@ -661,6 +667,35 @@ bool frmMain::FilterDrag(const QObject* watched, QEvent* event) {
             Qt::QueuedConnection);
     }
     return true;
+}
+
+void frmMain::QuitOnSignals(int signalPipe) {
+    if (signalPipe < 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &frmMain::QuitSignal_Received);
+}
+
+void frmMain::QuitSignal_Received() {
+    DrainQuitSignalPipe();
+    if (quitTimer_ == nullptr) {
+        quitTimer_ = new QTimer(this);
+        quitTimer_->setInterval(kQuitPollMs);
+        connect(quitTimer_, &QTimer::timeout, this, &frmMain::QuitWhenIdle);
+    }
+    quitTimer_->start();
+    QuitWhenIdle();
+}
+
+void frmMain::QuitWhenIdle() {
+    // A question of the operation, or a dialog, holds its own event loop: it is answered first,
+    // and the operation, which sees the signal, stops at its next step.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        modal->close();
+        return;
+    }
+    if (running_) return;
+    quitTimer_->stop();
+    close();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

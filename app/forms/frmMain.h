@@ -56,6 +56,9 @@ class frmMain : public QWidget {
     // Loads the program text and sets the window up. False when the program text could not
     // be read: the reason has been shown and the program must end.
     bool Form_Load();
+    // Quits as the Quit button does once a byte arrives on signalPipe (the read end that
+    // InstallQuitSignalHandlers gives): at once, or after the operation under way has stopped.
+    void QuitOnSignals(int signalPipe);
 
     // "3.0": major and minor version as plain numbers.
     static QString VersionText();
@@ -131,6 +134,9 @@ class frmMain : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void QuitSignal_Received();
+    // Answers a question on screen as Escape would, until no operation runs; then quits.
+    void QuitWhenIdle();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -177,6 +183,7 @@ class frmMain : public QWidget {
     std::unique_ptr<MainWindowLogic> logic_;
     std::vector<Binding> bindings_;
     bool running_ = false; // an encryption or decryption is under way
+    QTimer* quitTimer_ = nullptr;
 
     frmKeyboardWithDisplay* keyDialog_ = nullptr;
     frmRandomnessGraphic* randomnessWindow_ = nullptr;

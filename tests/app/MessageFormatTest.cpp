@@ -1,6 +1,7 @@
 // The message package, the output file split and the ZIP disguise prefix.
 #include "MessageFormat.h"
 
+#include "EncDecMsg2.h"
 #include "QN_common.h"
 #include "outside/DigestLib.h"
 
@@ -188,24 +189,37 @@ TEST_F(MessagePackageTest, MalformedPackagesAreUnreadableWithAValidDigest) {
     EXPECT_EQ(ReadPackage(digest_, "").status, PackageStatus::Unreadable);
 }
 
-TEST(SafeFileNameTest, RefusesNamesThatLeaveTheFolderOrHideCharacters) {
-    const std::pair<QByteArray, bool> cases[] = {
-        {"report.pdf", true},
-        {"..hidden", true},
-        {"Zo\xC3\xAB.txt", true},
-        {"", false},
-        {".", false},
-        {"..", false},
-        {"../etc/passwd", false},
-        {"/etc/passwd", false},
-        {"a/b", false},
-        {QByteArray("nul\0.txt", 8), false},
-        {"tab\t.txt", false},
-        {"line\n.txt", false},
-        {"del\x7F.txt", false},
+// A received name as it is saved: inside the chosen folder, never hidden, nothing in it that
+// steers a terminal or shows the name in another order than it is stored.
+TEST(SafeFileNameTest, KeepsNamesInTheFolderVisibleAndInTheirOrder) {
+    const std::pair<QString, QString> cases[] = {
+        {"report.pdf", "report.pdf"},
+        {"..hidden", "hidden"},
+        {".bashrc", "bashrc"},
+        {QString::fromUtf8("Zo\xC3\xAB.txt"), QString::fromUtf8("Zo\xC3\xAB.txt")},
+        {"", "appended-file"},
+        {".", "appended-file"},
+        {"..", "appended-file"},
+        {"../etc/passwd", "passwd"},
+        {"/etc/passwd", "passwd"},
+        {"a/b", "b"},
+        {QString::fromLatin1("nul\0.txt", 8), "nul_.txt"},
+        {"tab\t.txt", "tab_.txt"},
+        {"line\n.txt", "line_.txt"},
+        {"del\x7F.txt", "del_.txt"},
+        {"esc\x1B[2J.txt", "esc_[2J.txt"},
+        {QStringLiteral("invoice\u202Efdp.sh"), "invoice_fdp.sh"},
+        {QStringLiteral("csi\u009B31m osc\u009D0;x\u009C nel\u0085.txt"),
+         "csi_31m osc_0;x_ nel_.txt"},
+        {QStringLiteral("a\u2028b\u2029c.txt"), "a_b_c.txt"},
+        {QStringLiteral("\u200Eltr\u200Frtl\u202Aemb\u202Cpop.txt"), "_ltr_rtl_emb_pop.txt"},
+        {QStringLiteral("\u2066iso\u2067late\u2068d\u2069.txt"), "_iso_late_d_.txt"},
+        {QStringLiteral("\u061Calm.txt"), "_alm.txt"},
+        {QStringLiteral("\u00A0nbsp \u00E9t\u00E9.txt"),
+         QStringLiteral("\u00A0nbsp \u00E9t\u00E9.txt")},
     };
-    for (const auto& [name, safe] : cases)
-        EXPECT_EQ(IsSafeFileName(name), safe) << name.toHex().constData();
+    for (const auto& [name, saved] : cases)
+        EXPECT_EQ(SafeAppendedFileName(name), saved) << name.toUtf8().toHex().constData();
 }
 
 TEST(OutputFileTest, SplitsAtThePrefixLengthByte) {

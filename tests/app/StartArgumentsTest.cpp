@@ -58,6 +58,13 @@ TEST(StartArguments, AnythingElseIsRefused) {
         int errorNumber;
     } cases[] = {
         {{"--help"}, StartRefusal::UnknownOption, "--help", 0},
+        // The toolkit's own options are no different: one loads code from a named folder.
+        {{"-platformpluginpath", dir.path()},
+         StartRefusal::UnknownOption,
+         "-platformpluginpath",
+         0},
+        {{"-style=fusion"}, StartRefusal::UnknownOption, "-style=fusion", 0},
+        {{message, "-reverse"}, StartRefusal::UnknownOption, "-reverse", 0},
         {{"-"}, StartRefusal::UnknownOption, "-", 0},
         {{message, "--verbose"}, StartRefusal::UnknownOption, "--verbose", 0},
         {{message, message}, StartRefusal::UnexpectedArgument, message, 0},
@@ -74,6 +81,32 @@ TEST(StartArguments, AnythingElseIsRefused) {
         EXPECT_EQ(start.word, c.word);
         EXPECT_EQ(start.errorNumber, c.errorNumber);
         EXPECT_TRUE(start.receivedFile.isEmpty());
+    }
+}
+
+// Without a display the program says so itself instead of letting the toolkit abort.
+TEST(StartArguments, ADisplayIsNamedForThePlatformInUse) {
+    const struct {
+        const char* platform; // QT_QPA_PLATFORM; nullptr: unset
+        const char* x11;      // DISPLAY
+        const char* wayland;  // WAYLAND_DISPLAY
+        bool named;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, false},    {nullptr, "", "", false},
+        {nullptr, ":0", nullptr, true},        {nullptr, nullptr, "wayland-0", true},
+        {"xcb", nullptr, "wayland-0", false},  {"xcb", ":1", nullptr, true},
+        {"wayland", ":0", nullptr, false},     {"wayland-egl", nullptr, "wayland-0", true},
+        {"wayland;xcb", ":0", nullptr, true},  {"xcb:nograb", nullptr, nullptr, false},
+        {"offscreen", nullptr, nullptr, true}, {"", ":0", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform ? c.platform : "(unset)");
+        QProcessEnvironment environment;
+        if (c.platform) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        if (c.x11) environment.insert(QStringLiteral("DISPLAY"), c.x11);
+        if (c.wayland) environment.insert(QStringLiteral("WAYLAND_DISPLAY"), c.wayland);
+        EXPECT_EQ(DisplayNamed(environment), c.named)
+            << (c.x11 ? c.x11 : "-") << " " << (c.wayland ? c.wayland : "-");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "CRC.h"
 #include "CliRunner.h"
 #include "FileProc.h"
+#include "IoResult.h"
 #include "Language.h"
 #include "MainWindowLogic.h"
 #include "MessageFormat.h"
@@ -211,7 +212,7 @@ TEST_F(CliTest, HelpNamesEveryCommandKeySourceAndExitStatus) {
         EXPECT_EQ(run.exitCode, 0);
         for (const char* word :
              {"encrypt", "decrypt", "checksum", "genkey", "--text-file", "--append", "--folder",
-              "--force", "--key-file", "SEALPOST_KEY", "7  "})
+              "--force", "--key-file", "SEALPOST_KEY", "7  ", "128+N", "138 SIGUSR1"})
             EXPECT_TRUE(run.out.contains(word)) << word;
     }
 }
@@ -346,14 +347,18 @@ QByteArray MessageWithWrongDigest(const QString& work, const QByteArray& text,
 TEST_F(CliTest, AClosedOrFullStandardOutputIsReported) {
     Encrypt("message.zip", "meant for standard output");
     // The shell sets up the tool's standard output as a script's caller might leave it.
+    // Each command names what it could not write.
     const struct {
         const char* name;
         const char* redirection;
         QStringList arguments;
+        Entry said;
     } cases[] = {
-        {"decrypt, closed", ">&-", {"decrypt", "message.zip"}},
-        {"decrypt, full", ">/dev/full", {"decrypt", "message.zip"}},
-        {"checksum, full", ">/dev/full", {"checksum"}},
+        {"decrypt, closed", ">&-", {"decrypt", "message.zip"}, Entry::kCliStdoutFailed},
+        {"decrypt, full", ">/dev/full", {"decrypt", "message.zip"}, Entry::kCliStdoutFailed},
+        {"checksum, full", ">/dev/full", {"checksum"}, Entry::kCliChecksumNotPrinted},
+        {"genkey, full", ">/dev/full", {"genkey"}, Entry::kCliKeyNotPrinted},
+        {"help, full", ">/dev/full", {"--help"}, Entry::kCliHelpNotPrinted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,8 +367,10 @@ TEST_F(CliTest, AClosedOrFullStandardOutputIsReported) {
             c.arguments;
         const CliRun run = RunCli(arguments, env_, dir_.path(), {}, QStringLiteral("/bin/sh"));
         EXPECT_EQ(run.exitCode, 7) << run.err.toStdString(); // output
-        EXPECT_TRUE(run.err.contains(Text(Entry::kCliStdoutFailed).toUtf8()))
-            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(Text(c.said).toUtf8())) << run.err.toStdString();
+        if (c.said != Entry::kCliStdoutFailed) {
+            EXPECT_FALSE(run.err.contains(Text(Entry::kCliStdoutFailed).toUtf8()));
+        }
     }
 }
 
@@ -608,25 +615,94 @@ TEST_F(CliTest, KeysThatWouldLoseCharactersAreRefused) {
     }
 }
 
-// Outside a run the tool ends at once on SIGTERM with 143, and the key prompt gives the
-// terminal its echo back first.
+// Outside a run the tool ends at once on a signal with 128 + its number (143 for SIGTERM), and
+// the key prompt gives the terminal its echo back first.
 TEST_F(CliTest, SignalAtTheKeyPromptRestoresTheTerminal) {
     QProcessEnvironment environment = env_;
     environment.remove("SEALPOST_KEY");
-    const TerminalRun run = RunCliOnTerminal({"checksum"}, environment,
-                                             Text(Entry::kCliKeyPrompt).toUtf8(), "secr", SIGTERM);
-    EXPECT_EQ(run.exitCode, 143) << run.screen.toStdString();
-    EXPECT_TRUE(run.echoRestored);
+    for (const int signal : {SIGTERM, SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(signal);
+        const TerminalRun run = RunCliOnTerminal(
+            {"checksum"}, environment, Text(Entry::kCliKeyPrompt).toUtf8(), "secr", signal);
+        EXPECT_EQ(run.exitCode, 128 + signal) << run.screen.toStdString();
+        EXPECT_TRUE(run.echoRestored);
+    }
 }
 
-// A signal during a run stops it before the output is committed (130 or 143, the earlier output
-// kept, nothing left behind); one that comes after the commit lets the run finish with 0.
+// Decrypted text on a terminal shows its control characters instead of obeying them; into a
+// file or a pipe it goes byte for byte.
+TEST_F(CliTest, ReceivedTextCannotSteerTheTerminal) {
+    const QString text = QStringLiteral("red \x1B[31m title \x1B]0;x\x07 back\r over \u009B2J "
+                                        "rlo \u202Etxt.exe\u202C\tnext\r\nEND");
+    Encrypt("message.zip", text);
+    EXPECT_EQ(Run({"decrypt", "message.zip"}).out, text.toUtf8() + '\n');
+
+    const TerminalRun run = RunCliOnTerminal({"decrypt", Path("message.zip")}, env_, "END", "");
+    EXPECT_EQ(run.exitCode, 0) << run.screen.toStdString();
+    EXPECT_TRUE(
+        run.screen.contains(QStringLiteral("red ^[[31m title ^[]0;x^G back^M over <U+009B>2J "
+                                           "rlo <U+202E>txt.exe<U+202C>\tnext\r")
+                                .toUtf8()))
+        << run.screen.toStdString();
+    for (const char* raw : {"\x1B", "\x07", "\xC2\x9B", "\xE2\x80\xAE"})
+        EXPECT_FALSE(run.screen.contains(raw)) << QByteArray(raw).toHex().constData();
+}
+
+// A file-size limit (ulimit -f) below what a run writes fails the write instead of ending the
+// tool: an output failure, with the system's reason and every temporary file removed.
+TEST_F(CliTest, AFileSizeLimitIsAnOutputFailureWithNothingLeftBehind) {
+    Write("large.bin", RandomBytes(2000000, 6));
+    Encrypt("large.zip", "a large message", "large.bin");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("received"));
+    const QStringList commands[] = {
+        {"encrypt", "-o", "message.zip", "--text", "limited", "--append", "large.bin"},
+        {"decrypt", "large.zip", "--folder", "received"},
+    };
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.front().toStdString());
+        const CliRun run = RunCli(
+            QStringList{"-c", "ulimit -f 1000 && exec \"$0\" \"$@\"", CliProgram()} + command, env_,
+            dir_.path(), {}, QStringLiteral("/bin/sh"));
+        EXPECT_EQ(run.exitCode, 7) << run.err.toStdString(); // output
+        EXPECT_TRUE(run.err.contains(qPrintable(SystemErrorText(EFBIG)))) << run.err.toStdString();
+        EXPECT_TRUE(
+            QDir(Path("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path("message.zip")));
+    EXPECT_TRUE(
+        QDir(Path("received")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// A reader that has gone away (| head) fails the write of the text: reported, not fatal.
+TEST_F(CliTest, AStandardOutputWithoutReaderIsAnOutputFailure) {
+    Encrypt("message.zip", "nobody reads this");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    QProcess process;
+    process.setProcessEnvironment(env_);
+    process.setWorkingDirectory(dir_.path());
+    const int writeEnd = pipeEnds[1];
+    process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    process.start(CliProgram(), {"decrypt", "message.zip"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ::close(writeEnd);
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), 7) << err.toStdString();
+    EXPECT_TRUE(err.contains(Text(Entry::kCliStdoutFailed).toUtf8())) << err.toStdString();
+    EXPECT_TRUE(
+        QDir(Path("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// A signal during a run stops it before the output is committed (128 + the signal, the earlier
+// output kept, nothing left behind); one that comes after the commit lets the run finish with 0.
 TEST_F(CliTest, SignalDuringARunCancelsItOrLetsItFinish) {
     Write("large.bin", RandomBytes(2000000, 4));
     Encrypt("message.zip", "earlier message");
     const QByteArray earlier = Read("message.zip");
     int stopped = 0;
-    for (const int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         QProcess process;
         process.setProcessEnvironment(env_);

@@ -78,5 +78,41 @@ TEST_F(CancelTest, AStoppedDecryptionWritesNothing) {
     }
 }
 
+// A stop asked for while the folder for the appended file is being chosen (the program is
+// quitting) ends the choosing: the file is skipped, and the skip question is not asked.
+TEST_F(CancelTest, AStopDuringTheFolderChoiceSkipsTheFile) {
+    const QString output = work(QStringLiteral("with-file.zip"));
+    WriteBytes(work(QStringLiteral("notes.txt")), "appended notes");
+    EncDecMsg2 pipeline(h->services);
+    StopAfter never(1000);
+    ASSERT_EQ(
+        pipeline
+            .EncryptMessage({QStringLiteral("see the notes"), work(QStringLiteral("notes.txt")),
+                             output, QString::fromLatin1(Harness::kKey)},
+                            never)
+            .outcome,
+        Outcome::Done);
+
+    // Cancels the first folder choice and asks to stop; a second choice would name a folder.
+    class StopAtFolderChoice : public PipelineProgress {
+      public:
+        explicit StopAtFolderChoice(QString folder) : folder_(std::move(folder)) {}
+        QString ChooseFolderForAppendedFile() override {
+            return choices_++ == 0 ? QString() : folder_;
+        }
+        bool CancelRequested() const override { return choices_ > 0; }
+
+      private:
+        QString folder_;
+        int choices_ = 0;
+    } progress(received());
+    const DecryptionResult result =
+        pipeline.DecryptMessage({output, QString(), QString::fromLatin1(Harness::kKey)}, progress);
+    EXPECT_EQ(result.appendedFile, AppendedFileState::Skipped);
+    EXPECT_EQ(result.text, QStringLiteral("see the notes"));
+    EXPECT_THAT(FilesBelow(received()), IsEmpty());
+    EXPECT_THAT(FilesBelow(tempBase()), IsEmpty());
+}
+
 } // namespace
 } // namespace e2e

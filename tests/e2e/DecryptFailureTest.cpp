@@ -284,10 +284,11 @@ TEST_F(DecryptTest, AppendedFileNotWritten) {
         const char* what;
         QString folder;
         bool fault;
+        int reason; // the system's error, shown with the folder
     };
     const Case cases[] = {
-        {"folder gone", missingFolder, false},
-        {"disk full", received(), true},
+        {"folder gone", missingFolder, false, ENOENT},
+        {"disk full", received(), true, ENOSPC},
     };
     const QByteArray earlier("an earlier notes.txt");
     WriteBytes(received() + QStringLiteral("/notes.txt"), earlier);
@@ -299,8 +300,9 @@ TEST_F(DecryptTest, AppendedFileNotWritten) {
         EXPECT_EQ(h->decrypt(input(), c.folder), Outcome::Output);
         fault.reset();
 
-        EXPECT_EQ(h->lastMessage().text,
-                  h->entry(Entry::kCannotWriteAppended) + QLatin1Char(' ') + c.folder);
+        EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kCannotWriteAppended) + QLatin1Char(' ') +
+                                             c.folder + QStringLiteral(":\n") +
+                                             ErrorText(c.reason));
         EXPECT_EQ(h->lastMessage().icon, MsgIcon::Exclamation);
         EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kDecryptButton));
         EXPECT_EQ(h->model.txbText.text, QString::fromLatin1(kText));
@@ -347,4 +349,69 @@ TEST_F(DecryptTest, ExistingFileIsKeptAndATrailingSlashIsNotDoubled) {
     EXPECT_EQ(h->model.txbFile[1].text, received() + QStringLiteral("/notes (2).txt"));
     EXPECT_EQ(FilesBelow(received()),
               (QStringList{QStringLiteral("notes (2).txt"), QStringLiteral("notes.txt")}));
+}
+
+// A name that would steer a terminal or show itself in another order reaches neither the disk
+// nor the window as the sender wrote it.
+TEST_F(DecryptTest, ReceivedNamesAreSavedWithoutControlOrBidiCharacters) {
+    const struct {
+        const char* what;
+        QByteArray name;
+        QString saved;
+    } cases[] = {
+        {"right-to-left override",
+         "invoice\xE2\x80\xAE"
+         "fdp.sh",
+         "invoice_fdp.sh"},
+        {"C1 CSI and NEL",
+         "red\xC2\x9B"
+         "31m\xC2\x85.txt",
+         "red_31m_.txt"},
+        {"line separator and ESC",
+         "a\xE2\x80\xA8"
+         "b\x1B]0;t\x07.txt",
+         "a_b_]0;t_.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rebuild(LibraryFolders{});
+        WriteBytes(input(), SealPackage(WithDigest(PackageBody(kText, c.name, kContent))));
+        ASSERT_EQ(h->decrypt(input(), received()), Outcome::Done);
+        EXPECT_EQ(FilesBelow(received()), QStringList{c.saved});
+        EXPECT_EQ(h->model.txbFile[1].text, received() + QLatin1Char('/') + c.saved);
+        QFile::remove(received() + QLatin1Char('/') + c.saved);
+    }
+}
+
+// Names are cut to the file system's limit (255 bytes here), the number of a second copy
+// counted in, on a character boundary and with the extension kept.
+TEST_F(DecryptTest, LongReceivedNamesAreShortenedToTheFileSystemLimit) {
+    const QByteArray longest = QByteArray(251, 'a') + ".pdf";
+    const QByteArray accented = QString(200, QChar(0xE9)).toUtf8() + ".txt"; // 404 bytes
+    const struct {
+        const char* what;
+        QByteArray name;
+        QStringList saved; // after the first and the second decryption
+    } cases[] = {
+        {"at the limit",
+         longest,
+         {QString::fromLatin1(longest),
+          QString(247, QLatin1Char('a')) + QStringLiteral(" (2).pdf")}},
+        {"two bytes a character",
+         accented,
+         {QString(125, QChar(0xE9)) + QStringLiteral(".txt"),
+          QString(123, QChar(0xE9)) + QStringLiteral(" (2).txt")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(input(), SealPackage(WithDigest(PackageBody(kText, c.name, kContent))));
+        for (const QString& saved : c.saved) {
+            Rebuild(LibraryFolders{});
+            ASSERT_EQ(h->decrypt(input(), received()), Outcome::Done)
+                << h->lastMessage().text.toStdString();
+            EXPECT_EQ(h->model.txbFile[1].text, received() + QLatin1Char('/') + saved);
+            EXPECT_EQ(ReadBytes(received() + QLatin1Char('/') + saved), kContent);
+        }
+        for (const QString& saved : c.saved) QFile::remove(received() + QLatin1Char('/') + saved);
+    }
 }
