@@ -4,7 +4,6 @@
 #include "Language.h"
 #include "TextEntries.h"
 
-#include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -156,9 +155,7 @@ void frmLargeTextbox::cmdCopyToClipboard_Click() {
     // The fragment gives line breaks as "\n"; the cursor's own text would use U+2029.
     const QString copied =
         cursor.hasSelection() ? cursor.selection().toPlainText() : txbText->toPlainText();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(copied);
+    clipboard_.Put(copied);
     cursor.clearSelection();
     txbText->setTextCursor(cursor);
     UpdateCopyCaption();

@@ -702,6 +702,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
     // Closing the window in any way ends the program, without a question.
     Clock->stop();
     logic_->cmdQuit_Click();
+    // A message copied from the large textbox does not outlive the program in the clipboard;
+    // whatever the user copied since stays.
+    largeTextbox_->ClearClipboardIfOurs();
     ShowModel();
     viewer_->close();
     event->accept();
