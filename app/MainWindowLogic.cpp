@@ -5,6 +5,7 @@
 #include "FileProc.h"
 #include "IsTextFileFns.h"
 #include "Language.h"
+#include "MailProgram.h"
 #include "MainWindowModel.h"
 #include "ProcessGuard.h"
 #include "QuickKey.h"
@@ -148,9 +149,9 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
     model_.cmdViewCiphertext.enabled = false;
 
     WindowProgress progress(*this);
+    const QString output = model_.txbFile[1].text;
     const EncryptionResult result = pipeline_.EncryptMessage(
-        {model_.txbText.text, model_.txbFile[0].text, model_.txbFile[1].text, model_.strQuickKey},
-        progress);
+        {model_.txbText.text, model_.txbFile[0].text, output, model_.strQuickKey}, progress);
     model_.txbText.text = result.text;
 
     SetControlsEnabled(true, {.labels = true});
@@ -160,10 +161,22 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
     model_.cmdViewCiphertext.enabled = services_.report.RM[0] > 0 && services_.report.RM[1] > 0;
     ShowOperationEnd();
     if (result.outcome == Outcome::Done) {
-        dialogs_.showMessage({EncryptionReport(text_, result), model_.cmdEncryptMessage.text,
-                              MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok});
+        MessageRequest report{EncryptionReport(text_, result), model_.cmdEncryptMessage.text,
+                              MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok};
+        report.extraButton = Text(Entry::kAttachToEmail);
+        if (dialogs_.showMessage(report) == MsgAnswer::Extra) AttachToEmail(output);
     }
     return result.outcome;
+}
+
+void MainWindowLogic::AttachToEmail(const QString& output) {
+    const IoResult started = AttachToNewEmail(output);
+    if (started) return;
+    const QString folder = FolderOfFile(output);
+    Say(Text(Entry::kMailProgramFailed) + QLatin1Char('\n') + started.text() + QLatin1Char('\n') +
+            Text(Entry::kOutputFileFolder) + QLatin1Char(' ') + folder,
+        model_.cmdEncryptMessage.text);
+    if (model_.showFolder) model_.showFolder(folder);
 }
 
 Outcome MainWindowLogic::cmdDecryptMessage_Click() {
@@ -315,24 +328,26 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
     const QString chooseZip = QStringLiteral("--") + Text(Entry::kChooseZipFile);
     if (model_.blnEncrypt && Index == 0) {
         const QString chosen =
-            dialogs_.chooseOpenFile(Text(Entry::kFileToAppend),
+            dialogs_.chooseOpenFile(Chooser::FileToAppend, Text(Entry::kFileToAppend),
                                     Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
         if (!chosen.isEmpty()) UseFileToAppend(chosen);
     } else if (model_.blnEncrypt) {
         // The encrypt button asks before an existing output file is replaced, once the name
         // is final: the dialog must not ask about the name before ".zip" is added.
-        const QString chosen = WithZipExtension(dialogs_.chooseSaveFile(
-            Text(Entry::kOutputFile) + chooseZip, zipFilter, ReplaceQuestion::ByCaller));
+        const QString chosen = WithZipExtension(
+            dialogs_.chooseSaveFile(Chooser::OutputFile, Text(Entry::kOutputFile) + chooseZip,
+                                    zipFilter, ReplaceQuestion::ByCaller));
         if (chosen.isEmpty()) return;
         model_.SavedFileNames[M::kOutputFile] = chosen;
         model_.txbFile[1].text = chosen;
         model_.cmdClearFile[1].visible = true;
     } else if (Index == 0) {
-        const QString chosen =
-            dialogs_.chooseOpenFile(Text(Entry::kInputFile) + chooseZip, zipFilter, true);
+        const QString chosen = dialogs_.chooseOpenFile(
+            Chooser::InputFile, Text(Entry::kInputFile) + chooseZip, zipFilter, true);
         if (!chosen.isEmpty()) UseInputFile(chosen);
     } else {
-        UseFolderForAppendedFile(dialogs_.chooseFolder(Text(Entry::kChooseAppendFolder)));
+        UseFolderForAppendedFile(dialogs_.chooseFolder(Chooser::FolderForAppendedFile,
+                                                       Text(Entry::kChooseAppendFolder)));
     }
 }
 
@@ -661,7 +676,8 @@ void MainWindowLogic::cmdLoadSaveTextbox_Click(int Index) {
 }
 
 void MainWindowLogic::LoadTextbox() {
-    const QString path = dialogs_.chooseOpenFile(Text(Entry::kLoadTextTitle), QString(), true);
+    const QString path =
+        dialogs_.chooseOpenFile(Chooser::LoadText, Text(Entry::kLoadTextTitle), QString(), true);
     if (path.isEmpty()) {
         SetTheFocus();
         return;
@@ -723,8 +739,8 @@ void MainWindowLogic::SaveTextbox() {
         Say(Text(Entry::kTextboxEmpty), QString());
         return;
     }
-    const QString path =
-        dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString(), ReplaceQuestion::ByDialog);
+    const QString path = dialogs_.chooseSaveFile(Chooser::SaveText, Text(Entry::kSaveTextTitle),
+                                                 QString(), ReplaceQuestion::ByDialog);
     if (path.isEmpty()) return;
     if (const IoResult written = WriteTextFile(ToCodePage(model_.txbText.text), path); !written)
         Say(written.text(), Text(Entry::kErrorTitle));

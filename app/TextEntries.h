@@ -238,4 +238,10 @@ enum class Entry : int {
     kCliChecksumNotPrinted = 541,
     kCliHelpNotPrinted = 542,
     kCliHelpSignalStatus = 543, // after 425 and a line break
+
+    // --- the output file handed to the mail program ---
+    kAttachToEmail = 550,     // the button beside OK after a successful encryption
+    kMailProgramFailed = 551, // line break reason line break 552 " " folder
+    kOutputFileFolder = 552,
+    kCliHelpMail = 553, // after 421 and a line break
 };

@@ -6,6 +6,7 @@
 #include "FileProc.h"
 #include "Interruption.h"
 #include "Language.h"
+#include "MailProgram.h"
 #include "MainWindowLogic.h"
 #include "ProcessGuard.h"
 #include "TextEntries.h"
@@ -100,7 +101,18 @@ ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key
     if (result.outcome == Outcome::Done) dialogs_.say(EncryptionReport(text_, result));
     // Nothing may be left for a signal after the deferral to strand.
     tempFolder_.RemoveMsgTempFolder();
+    if (result.outcome == Outcome::Done && arguments.mail) AttachToEmail(output);
     return RunExitStatus(result.outcome);
+}
+
+void CliSession::AttachToEmail(const QString& output) const {
+    // The output is in place whatever becomes of the e-mail: the encryption's status stands, and
+    // the user hears where to find the file.
+    if (const IoResult started = AttachToNewEmail(output); !started)
+        dialogs_.say(text_.GetProgramText(Entry::kMailProgramFailed) + QLatin1Char('\n') +
+                     started.text() + QLatin1Char('\n') +
+                     text_.GetProgramText(Entry::kOutputFileFolder) + QLatin1Char(' ') +
+                     FolderOfFile(output));
 }
 
 ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key) {

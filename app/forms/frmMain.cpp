@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -127,6 +128,9 @@ frmMain::frmMain(MainWindowSetup setup)
         if (QWidget* widget = WidgetOf(control)) widget->setFocus();
     };
     model_.canTakeFocus = [this] { return isVisible() && isEnabled(); };
+    model_.showFolder = [](const QString& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
 
     keyDialog_ = new frmKeyboardWithDisplay(text_, dialogs_, this);
     connect(keyDialog_, &frmKeyboardWithDisplay::keyConfirmed, this, [this] {

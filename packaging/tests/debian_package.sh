@@ -22,6 +22,10 @@ echo "-- Depends: $depends"
 for package in libqt6widgets6 libqt6core6 libzstd1 libssl3 libc6 qt6-qpa-plugins; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
 done
+# The mail program is reached through xdg-utils when it is there.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "-- Recommends: $recommends"
+[[ ", $recommends," == *", xdg-utils"[\ ,]* ]] || fail "Recommends lacks xdg-utils"
 
 # No errors. Each warning kept is a known one, for the reason given beside it.
 kept_warnings=(

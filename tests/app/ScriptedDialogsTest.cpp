@@ -19,7 +19,9 @@ TEST(ScriptedDialogs, RecordsCallsAndAnswersQuestionsInOrder) {
               MsgAnswer::Ok)
         << "an OK box takes nothing from the queue";
     EXPECT_EQ(dialogs.showMessage(Question("First?")), MsgAnswer::Yes);
-    EXPECT_EQ(dialogs.chooseOpenFile("Input", "Encrypted messages | *.zip", true), "/tmp/in.zip");
+    EXPECT_EQ(
+        dialogs.chooseOpenFile(Chooser::InputFile, "Input", "Encrypted messages | *.zip", true),
+        "/tmp/in.zip");
     EXPECT_EQ(dialogs.showMessage(Question("Second?")), MsgAnswer::No);
 
     ASSERT_EQ(dialogs.calls().size(), 4u);
@@ -39,7 +41,7 @@ TEST(ScriptedDialogs, FailsLoudlyWhenTheScriptDoesNotFit) {
     EXPECT_NONFATAL_FAILURE(
         {
             ScriptedDialogs dialogs;
-            EXPECT_EQ(dialogs.chooseFolder("Folder"), "");
+            EXPECT_EQ(dialogs.chooseFolder(Chooser::FolderForAppendedFile, "Folder"), "");
         },
         "Unexpected file or folder choice");
     EXPECT_NONFATAL_FAILURE(
