@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <cerrno>
 
@@ -22,6 +23,11 @@ IoResult AttachToNewEmail(const QString& file) {
     // Standard output belongs to the caller (a script may read it); the mail program gets none.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    // The key that the command-line tool may take from its environment stays out of the mail
+    // program's, which keeps it for as long as it runs and hands it on to what it starts.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("SEALPOST_KEY"));
+    process.setProcessEnvironment(environment);
     if (!process.startDetached())
         return IoResult::Failure(0, kXdgEmail + QStringLiteral(": ") + process.errorString());
     return {};

@@ -233,6 +233,8 @@ TEST_F(CliTest, MailOptionHandsTheOutputToTheMailProgramWithoutTheText) {
     EXPECT_EQ(TestMailProgram::AttachedPath(address), Path("out.zip"));
     EXPECT_TRUE(address.path().isEmpty()) << "no recipient";
     EXPECT_FALSE(address.toString().contains("harbour")) << "the message text left";
+    EXPECT_FALSE(mailer.Environment().contains("SEALPOST_KEY")) << "the key went along";
+    EXPECT_FALSE(mailer.Environment().contains(kKey.toUtf8())) << "the key went along";
     EXPECT_FALSE(run.err.contains(Text(Entry::kMailProgramFailed).toUtf8()));
 }
 

@@ -25,9 +25,9 @@ class TestMailProgram {
               root.mkpath(QStringLiteral("config")) &&
               Write(root.filePath(QStringLiteral("mailer")),
                     // Written whole, then renamed: a reader never sees half of it.
-                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + RecordFile().toUtf8() +
-                        ".part' && mv '" + RecordFile().toUtf8() + ".part' '" +
-                        RecordFile().toUtf8() + "'\n") &&
+                    "#!/bin/sh\nenv > '" + EnvironmentFile().toUtf8() +
+                        "'\nprintf '%s\\n' \"$@\" > '" + RecordFile().toUtf8() + ".part' && mv '" +
+                        RecordFile().toUtf8() + ".part' '" + RecordFile().toUtf8() + "'\n") &&
               QFile::setPermissions(root.filePath(QStringLiteral("mailer")),
                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
               Write(root.filePath(QStringLiteral("data/applications/sealpost-test-mailer.desktop")),
@@ -76,6 +76,12 @@ class TestMailProgram {
     }
 
     QString RecordFile() const { return root_.filePath(QStringLiteral("record")); }
+    // The mail program's environment, written before the address.
+    QString EnvironmentFile() const { return root_.filePath(QStringLiteral("environment")); }
+    QByteArray Environment() const {
+        QFile file(EnvironmentFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     // The address the mail program was given, once it arrives; empty after the wait.
     QUrl WaitForAddress(int milliseconds = 20000) const {
         const QDeadlineTimer deadline(milliseconds);
