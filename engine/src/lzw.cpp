@@ -100,6 +100,8 @@ int unwind(const EngineState& s, std::uint8_t* stack, int start, int code) {
 }
 
 // Where decoding stands between two codes: what both ways of expanding codes carry on from.
+// The two ways are inlined into decode so that it stays in registers: out may alias anything,
+// so out of line every byte written would make them load it again.
 struct DecodeProgress {
     CodeReader reader;
     std::uint32_t count = 0; // bytes written
@@ -115,8 +117,9 @@ struct DecodeProgress {
 // end code, on a failure (status set), or at the first code that does not stand for such a
 // stretch, which only damaged streams hold; the chain walk then takes the rest of the block,
 // its lookups reading the tables.
-void copy_known_stretches(EngineState& s, const Width& w, DecodeProgress& d, std::uint8_t* out,
-                          std::uint32_t out_limit, int& status) {
+[[gnu::always_inline]] inline void copy_known_stretches(EngineState& s, const Width& w,
+                                                        DecodeProgress& d, std::uint8_t* out,
+                                                        std::uint32_t out_limit, int& status) {
     std::uint32_t stretches[4096]; // start << 16 | length, of every code defined so far
     std::uint32_t old_start = 0, old_length = 1;
     while (d.new_code != w.end_code) {
@@ -174,8 +177,9 @@ void copy_known_stretches(EngineState& s, const Width& w, DecodeProgress& d, std
 
 // Expands each code by walking its prefix chain in the tables onto a stack, up to the end
 // code or a failure (status set).
-void walk_prefix_chains(EngineState& s, const Width& w, DecodeProgress& d, std::uint8_t* out,
-                        std::uint32_t out_limit, int& status) {
+[[gnu::always_inline]] inline void walk_prefix_chains(EngineState& s, const Width& w,
+                                                      DecodeProgress& d, std::uint8_t* out,
+                                                      std::uint32_t out_limit, int& status) {
     std::uint8_t stack[kStackSize];
     while (d.new_code != w.end_code) {
         int top;
