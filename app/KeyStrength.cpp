@@ -1,13 +1,12 @@
 #include "KeyStrength.h"
 
 #include "Language.h"
+#include "PosixIo.h"
 #include "QuickKey.h"
 #include "TextEntries.h"
 
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <sys/random.h>
 #include <zxcvbn.h>
 
 namespace {
@@ -15,23 +14,11 @@ namespace {
 static_assert(256 % kGeneratedKeyAlphabet.size() == 0,
               "a random byte must map onto the alphabet without favouring any symbol");
 
-// Fills buffer from getrandom, which may return less than asked or be interrupted.
-bool FillRandom(unsigned char* buffer, std::size_t size) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t n = ::getrandom(buffer + filled, size - filled, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        filled += std::size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<QString> GenerateKey() {
     std::array<unsigned char, kGeneratedKeyLength> bytes{};
-    if (!FillRandom(bytes.data(), bytes.size())) return std::nullopt;
+    if (outside::FillRandom(bytes.data(), bytes.size()) != 0) return std::nullopt;
     QString key;
     key.reserve(kGeneratedKeyLength + kGeneratedKeyLength / kGeneratedKeyGroup);
     for (int i = 0; i < kGeneratedKeyLength; ++i) {

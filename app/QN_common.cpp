@@ -1,10 +1,10 @@
 #include "QN_common.h"
 
+#include "PosixIo.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <sys/random.h>
 #include <utility>
 
 RandomSequence::RandomSequence() {
@@ -46,14 +46,7 @@ QByteArray RandomSequence::RandomString(int shortest, int longest, int lowestCod
 
 bool RandomSequence::seedFromSystem() {
     std::uint32_t value = 0;
-    std::size_t filled = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(&value);
-    while (filled < sizeof value) {
-        const ssize_t got = ::getrandom(bytes + filled, sizeof value - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        filled += std::size_t(got);
-    }
+    if (outside::FillRandom(&value, sizeof value) != 0) return false;
     seed(value);
     return true;
 }
