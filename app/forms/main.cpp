@@ -37,7 +37,7 @@ class StartText : private UserDialogs {
         return MsgAnswer::Ok;
     }
     QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
     QString chooseFolder(const QString&) override { return {}; }
 
     Utilpack utilpack_;
