@@ -18,7 +18,7 @@ class YesDialogs : public UserDialogs {
         return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     }
     QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
     QString chooseFolder(const QString&) override { return {}; }
 };
 
