@@ -5,7 +5,11 @@
 #   x11_signals.sh PROGRAM-FOLDER      (run it under xvfb-run)
 set -uo pipefail
 folder=$1
-work=$(mktemp -d)
+# The program keeps its temporary folders in memory where it can, before a runtime folder on
+# a disk: the runtime folder is made there too, so that the checks look where the program works.
+memory=/dev/shm
+[ -d "$memory" ] && [ -w "$memory" ] || memory=${TMPDIR:-/tmp}
+work=$(mktemp -d -p "$memory")
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
