@@ -32,7 +32,9 @@ if [ "${1:-}" != --in-session ]; then
     runtime=$(mktemp -d -p "$base" sealpost-wayland.XXXXXX)
     trap 'rm -rf "$runtime"' EXIT
     status=0
-    XDG_RUNTIME_DIR=$runtime dbus-run-session -- "$0" --in-session "$folder" "$plugins" || status=$?
+    # A session of its own: its own bus, and the accessibility bus that bus starts.
+    env -u AT_SPI_BUS_ADDRESS XDG_RUNTIME_DIR="$runtime" \
+        dbus-run-session -- "$0" --in-session "$folder" "$plugins" || status=$?
     exit "$status"
 fi
 
