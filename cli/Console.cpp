@@ -1,7 +1,7 @@
 #include "Console.h"
 
-#include "EncDecMsg2.h"
 #include "PosixIo.h"
+#include "message/Pipelines.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,13 +1,13 @@
-#include "frmKeyboardWithDisplay.h"
+#include "forms/frmKeyboardWithDisplay.h"
 
-#include "CRC.h"
-#include "FileProc.h"
-#include "FormGeometry.h"
-#include "KeyStrength.h"
-#include "Language.h"
-#include "QuickKey.h"
-#include "TextEntries.h"
-#include "UserDialogs.h"
+#include "files/FileIo.h"
+#include "forms/FormGeometry.h"
+#include "key/KeyChecksum.h"
+#include "key/KeyMaterial.h"
+#include "key/KeyStrength.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
+#include "text/UserDialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>

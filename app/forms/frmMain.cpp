@@ -1,15 +1,15 @@
-#include "frmMain.h"
+#include "forms/frmMain.h"
 
-#include "DiskProc.h"
-#include "FormGeometry.h"
-#include "ProcessGuard.h"
-#include "QtUserDialogs.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmLargeTextbox.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
-#include "weblink.h"
+#include "files/TempBase.h"
+#include "forms/FormGeometry.h"
+#include "forms/QtUserDialogs.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmLargeTextbox.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "forms/weblink.h"
+#include "secret/ProcessGuard.h"
+#include "text/TextEntries.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "frmRandomnessGraphic.h"
+#include "forms/frmRandomnessGraphic.h"
 
-#include "BytePairPlot.h"
-#include "FormGeometry.h"
-#include "RandomnessReport.h"
+#include "forms/BytePairPlot.h"
+#include "forms/FormGeometry.h"
+#include "message/RandomnessReport.h"
 
 #include <QCloseEvent>
 #include <QLabel>

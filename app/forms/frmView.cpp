@@ -1,9 +1,9 @@
-#include "frmView.h"
+#include "forms/frmView.h"
 
-#include "CodePage.h"
-#include "FileProc.h"
-#include "FormGeometry.h"
-#include "UserDialogs.h"
+#include "files/FileIo.h"
+#include "forms/FormGeometry.h"
+#include "text/CodePage.h"
+#include "text/UserDialogs.h"
 
 #include <QEvent>
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
 // File utilities: temporary names and folders, whole-file and text-line I/O, overwrite and
 // deletion, the base folder and the file-name part of a path.
-#include "DiskProc.h"
-#include "FileProc.h"
-#include "StrProc.h"
-#include "folder.h"
-#include "outside/Utilpack.h"
+#include "bindings/Utilpack.h"
+#include "files/FileIo.h"
+#include "files/PathNames.h"
+#include "files/TempBase.h"
+#include "files/TempFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,9 @@
-#include "Language.h"
-
 #include "AppTestHelpers.h"
-#include "CodePage.h"
 #include "ScriptedDialogs.h"
-#include "TextEntries.h"
-#include "outside/Utilpack.h"
+#include "bindings/Utilpack.h"
+#include "text/CodePage.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <QFile>
 #include <QRegularExpression>

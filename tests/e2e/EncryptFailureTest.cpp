@@ -1,10 +1,10 @@
 // Every way an encryption stops: the message the user sees (text, icon, title, button) and what
 // is left on disk. A stop never costs an earlier output file, never leaves part of a new one,
 // and never leaves plaintext in the temporary folder.
-#include "FileProc.h"
-#include "MainWindowLogic.h"
-#include "TextEntries.h"
 #include "e2e_support.h"
+#include "files/FileIo.h"
+#include "text/TextEntries.h"
+#include "window/MainWindowLogic.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // Messages through both pipelines and the real libraries: what goes in comes out, the same
 // message gives the same file, and what a received file says never reaches past the textbox
 // and the folder the user chose.
-#include "MainWindowLogic.h"
-#include "MessageFormat.h"
-#include "TextEntries.h"
 #include "e2e_support.h"
+#include "message/MessageFormat.h"
+#include "text/TextEntries.h"
+#include "window/MainWindowLogic.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "e2e_support.h"
 
-#include "MessageFormat.h"
-#include "QuickKey.h"
-#include "TextEntries.h"
-#include "md5.h"
+#include "key/KeyMaterial.h"
+#include "message/MessageDigest.h"
+#include "message/MessageFormat.h"
+#include "text/TextEntries.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,12 +2,12 @@
 // words a sighted user reads (never its design name), labels read out what they show, and Tab
 // reaches every control in the order of the window.
 #include "FormsTestSupport.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmLargeTextbox.h"
-#include "frmMain.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmLargeTextbox.h"
+#include "forms/frmMain.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "text/TextEntries.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

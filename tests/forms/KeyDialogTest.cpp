@@ -1,10 +1,10 @@
-#include "CRC.h"
 #include "FormsTestSupport.h"
-#include "KeyStrength.h"
-#include "QuickKey.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmMain.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmMain.h"
+#include "key/KeyChecksum.h"
+#include "key/KeyMaterial.h"
+#include "key/KeyStrength.h"
+#include "text/TextEntries.h"
 
 #include <QLabel>
 #include <QLineEdit>

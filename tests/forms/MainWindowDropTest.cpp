@@ -2,11 +2,11 @@
 // command lines the program refuses: real widgets on the offscreen platform, synthetic drag
 // and drop events, scripted answers to every message.
 #include "FormsTestSupport.h"
-#include "Limits.h"
-#include "StartArguments.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmMain.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmMain.h"
+#include "message/Limits.h"
+#include "text/TextEntries.h"
+#include "window/StartArguments.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The main window as a user drives it: real widgets on the offscreen platform, found by their
 // names, the real libraries and program text, and scripted answers to every question.
 #include "FormsTestSupport.h"
-#include "ProcessGuard.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmMain.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmMain.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "secret/ProcessGuard.h"
+#include "text/TextEntries.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "FileProc.h"
-#include "FormGeometry.h"
 #include "FormsTestSupport.h"
-#include "frmView.h"
+#include "files/FileIo.h"
+#include "forms/FormGeometry.h"
+#include "forms/frmView.h"
 
 #include <QApplication>
 #include <QFile>

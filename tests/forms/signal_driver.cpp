@@ -2,9 +2,9 @@
 // it encrypts the largest message again and again, as pressing the encrypt button does, until a
 // signal asks it to quit, and quits on SIGTERM, SIGHUP and SIGINT as the program does.
 //   signal_driver FILE-TO-APPEND OUTPUT-FILE
-#include "ProcessGuard.h"
-#include "UserDialogs.h"
-#include "frmMain.h"
+#include "forms/frmMain.h"
+#include "secret/ProcessGuard.h"
+#include "text/UserDialogs.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,11 +1,11 @@
 // Binding by name: a missing library or function is an OutsideLibraryError with a clear
 // message, never a crash.
-#include "DigestLib.h"
 #include "OutsideTestSupport.h"
-#include "SharedLibrary.h"
-#include "Squeeze.h"
-#include "Tumbler.h"
-#include "Utilpack.h"
+#include "bindings/DigestLib.h"
+#include "bindings/SharedLibrary.h"
+#include "bindings/Squeeze.h"
+#include "bindings/Tumbler.h"
+#include "bindings/Utilpack.h"
 
 #include <QFileInfo>
 #include <functional>

@@ -1,5 +1,5 @@
 // MD5 through libdigestlib.so: the test suite of RFC 1321, fed whole and piece by piece.
-#include "DigestLib.h"
+#include "bindings/DigestLib.h"
 
 #include "OutsideTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Secure overwrite and the creatable-name test of libutilpack.so, through the binding.
 #include "OutsideTestSupport.h"
-#include "Utilpack.h"
+#include "bindings/Utilpack.h"
 
 #include <QFile>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Loading the program-text file (status codes) and looking texts up, through the binding.
 #include "OutsideTestSupport.h"
-#include "Utilpack.h"
+#include "bindings/Utilpack.h"
 #include "utilpack.h"
 
 #include <array>

@@ -3,9 +3,9 @@
 #include "randomness.h"
 
 #include "OutsideTestSupport.h"
-#include "SharedLibrary.h"
-#include "Squeeze.h"
-#include "Utilpack.h"
+#include "bindings/SharedLibrary.h"
+#include "bindings/Squeeze.h"
+#include "bindings/Utilpack.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // File compression through the binding: exact round trips, and no output at all from a file
 // that cf did not make or that was damaged on the way.
-#include "Squeeze.h"
+#include "bindings/Squeeze.h"
 
 #include "OutsideTestSupport.h"
 #include "squeeze.h"
