@@ -46,7 +46,7 @@ class CliSession {
     RandomnessReport report_; // filled by the pipelines; nobody looks at it here, so it keeps
                               // no plots (which would be a copy of the plaintext)
     PipelineServices services_;
-    EncDecMsg2 pipeline_;
+    MessagePipelines pipeline_;
 };
 
 // Prints a result (the decrypted text, the checksum, a key) on standard output, ending with one

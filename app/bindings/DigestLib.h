@@ -11,9 +11,9 @@ class DigestLib {
     explicit DigestLib(QString folder = ProgramFolder());
 
     // Throws OutsideLibraryError also when the library cannot set up a digest.
-    void MD5Init2(MD5Context2* context);
-    void MD5Update2(MD5Context2* context, const void* data, int length);
-    void MD5Final2(unsigned char digest[16], MD5Context2* context);
+    void beginDigest(MD5Context2* context);                               // MD5Init2
+    void addToDigest(MD5Context2* context, const void* data, int length); // MD5Update2
+    void finishDigest(unsigned char digest[16], MD5Context2* context);    // MD5Final2
 
     // The 16-byte MD5 digest of data through the three calls above.
     QByteArray md5(const QByteArray& data);

@@ -6,11 +6,11 @@
 
 Squeeze::Squeeze(QString folder) : lib_(std::move(folder), QStringLiteral("libsqueeze.so")) {}
 
-int Squeeze::alb() {
+int Squeeze::allocateBuffers() {
     return lib_.function(alb_, "alb")();
 }
 
-int Squeeze::cf(const QString& source, const QString& destination, int flag) {
+int Squeeze::compressFile(const QString& source, const QString& destination, int flag) {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     FileFn* const call = lib_.function(cf_, "cf");
@@ -20,7 +20,7 @@ int Squeeze::cf(const QString& source, const QString& destination, int flag) {
     return result;
 }
 
-int Squeeze::dcf(const QString& source, const QString& destination, int flag) {
+int Squeeze::expandFile(const QString& source, const QString& destination, int flag) {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     FileFn* const call = lib_.function(dcf_, "dcf");
@@ -30,6 +30,6 @@ int Squeeze::dcf(const QString& source, const QString& destination, int flag) {
     return result;
 }
 
-void Squeeze::dalb() {
+void Squeeze::releaseBuffers() {
     lib_.function(dalb_, "dalb")();
 }

@@ -11,10 +11,10 @@ class Squeeze {
   public:
     explicit Squeeze(QString folder = ProgramFolder());
 
-    int alb(); // nonzero: ready for one compression or expansion
-    int cf(const QString& source, const QString& destination, int flag = 0);
-    int dcf(const QString& source, const QString& destination, int flag = 0);
-    void dalb();
+    int allocateBuffers(); // alb; nonzero: ready for one compression or expansion
+    int compressFile(const QString& source, const QString& destination, int flag = 0); // cf
+    int expandFile(const QString& source, const QString& destination, int flag = 0);   // dcf
+    void releaseBuffers();                                                             // dalb
     // The system's error number that the latest cf or dcf left (the reason behind a source or
     // destination error); 0 when it left none.
     int lastError() const { return lastError_; }

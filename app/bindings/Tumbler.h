@@ -13,14 +13,15 @@ class Tumbler {
   public:
     explicit Tumbler(QString folder = ProgramFolder());
 
-    int allocate_buffers();
-    void deallocate_buffers();
+    int allocateBuffers(); // allocate_buffers
+    void releaseBuffers(); // deallocate_buffers
     // key: exactly 64 bytes (std::invalid_argument otherwise: the engine reads 64).
-    int operation_initialization(const SecretBytes& key, int direction, int seedValue, int dummy);
-    int encrypt_file(const QString& input, const QString& output);
-    int decrypt_file(const QString& input, const QString& output);
+    int initializeOperation(const SecretBytes& key, int direction, int seedValue,
+                            int dummy);                           // operation_initialization
+    int encryptFile(const QString& input, const QString& output); // encrypt_file
+    int decryptFile(const QString& input, const QString& output); // decrypt_file
     // 1 when the bytes are an acceptable text key (see tumbler.h).
-    int key_is_text(const QByteArray& bytes);
+    int keyIsText(const QByteArray& bytes); // key_is_text
 
   private:
     using AllocateFn = decltype(::allocate_buffers);

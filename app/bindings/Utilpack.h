@@ -13,15 +13,16 @@ class Utilpack {
     explicit Utilpack(QString folder = ProgramFolder());
 
     // Loads the program-text file; above 0 means loaded (other codes: see utilpack.h).
-    int lt(const QString& path, int flag = 0);
+    int loadProgramText(const QString& path, int flag = 0); // lt
     // Copies the text of an entry in a language into buffer; returns its length (0 or below: none).
-    int gt(int entry, int language, char* buffer, int bufferSize, int flag = 1);
+    int programTextEntry(int entry, int language, char* buffer, int bufferSize, int flag = 1); // gt
     // Overwrites the file's content in place; 0 on success.
-    int overwrite_file(const QString& path, int passes, int alignFlag, int clusterSize);
+    int overwriteFile(const QString& path, int passes, int alignFlag,
+                      int clusterSize); // overwrite_file
     // 1 when a file of that name can be created now.
-    int new_file_creatable(const QString& path);
+    int newFileCreatable(const QString& path); // new_file_creatable
     // Randomness measure of data on 0..1 (below 0: not measured).
-    double randomness_measure(const QByteArray& data, int parameter);
+    double measureRandomness(const QByteArray& data, int parameter); // randomness_measure
 
   private:
     using LtFn = decltype(::lt);

@@ -234,7 +234,7 @@ IoResult OverwriteFile(Utilpack& utilpack, const QString& path, int passes, Read
         alignFlag = 1;
     }
     try {
-        if (const int status = utilpack.overwrite_file(path, passes, alignFlag, drive.clusterSize))
+        if (const int status = utilpack.overwriteFile(path, passes, alignFlag, drive.clusterSize))
             return IoResult::Failure(
                 EIO, QStringLiteral("Overwrite failed with status %1.").arg(status));
         return {};
@@ -284,7 +284,7 @@ IoResult NewTempFileName(Utilpack& utilpack, const QString& folder, const QStrin
         for (int k = 1; k <= 99; ++k) {
             candidate = base + prefix + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) +
                         dottedExtension;
-            if (utilpack.new_file_creatable(candidate) == 1) {
+            if (utilpack.newFileCreatable(candidate) == 1) {
                 if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
                 name = candidate;
                 return {};
@@ -398,7 +398,7 @@ IoResult CreateTempFile(Utilpack& utilpack, int folderFd, const QString& folderP
             const QString name =
                 prefix + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) + dottedExtension;
             candidate = base + name;
-            if (utilpack.new_file_creatable(candidate) != 1) continue;
+            if (utilpack.newFileCreatable(candidate) != 1) continue;
             const IoResult created = file.Create(folderFd, base, name);
             // A name taken since the test is skipped, never opened.
             if (created.errorNumber() == EEXIST) continue;

@@ -66,7 +66,7 @@ TempBase ChooseTempBase() {
                            QByteArray("/tmp")});
 }
 
-QString FirstFixedDrive() {
+QString TempBaseFolder() {
     return ChooseTempBase().folder;
 }
 

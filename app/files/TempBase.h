@@ -24,7 +24,7 @@ TempBase ChooseTempBase();
 // that is not UTF-8 is refused (tmpdirNotUtf8) when the choice reaches it.
 TempBase ChooseTempBase(const QList<QByteArray>& candidates);
 // ChooseTempBase().folder.
-QString FirstFixedDrive();
+QString TempBaseFolder();
 
 // The file system under a folder: its allocation unit in bytes (statvfs fragment size) and the
 // bytes available to this user; -1 each while unknown.

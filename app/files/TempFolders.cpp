@@ -137,7 +137,7 @@ QString MakeNumberedFolder(const QString& baseFolder, const QString& base, Trail
 }
 
 QString MakeNumberedFolder(const QString& base, TrailingSlash slash) {
-    return MakeNumberedFolder(FirstFixedDrive(), base, slash);
+    return MakeNumberedFolder(TempBaseFolder(), base, slash);
 }
 
 MessageTempFolder::MessageTempFolder(QString baseFolder) : baseFolder_(std::move(baseFolder)) {}

@@ -21,7 +21,7 @@ enum class TrailingSlash { Without, With };
 // creation is skipped, so nothing planted there is ever used. Returns the new folder's path,
 // or "" when no folder could be made.
 QString MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash);
-// The same under the temporary base folder, FirstFixedDrive().
+// The same under the temporary base folder, TempBaseFolder().
 QString MakeNumberedFolder(const QString& base, TrailingSlash slash);
 
 // The temporary folder of the latest operation: made afresh for each operation and removed,

@@ -135,7 +135,7 @@ void frmKeyboardWithDisplay::Form_Activate() {
     txbKey->end(false);
     generatedKey_.clear();
     txbKey_Change();
-    blnUseThisKey = false;
+    useThisKey = false;
     txbKey->setFocus();
 }
 
@@ -196,7 +196,7 @@ void frmKeyboardWithDisplay::cmdYes_Click() {
         return;
     }
     txbKey->setText(StoredKeyText(txbKey->text()));
-    blnUseThisKey = true;
+    useThisKey = true;
     emit keyConfirmed();
     hide();
 }

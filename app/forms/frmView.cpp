@@ -68,7 +68,7 @@ void frmView::Form_Activate() {
     Form_Resize();
 
     QByteArray bytes;
-    if (const IoResult read = ReadFileToString(strFilename, bytes); !read) {
+    if (const IoResult read = ReadFileToString(helpFile, bytes); !read) {
         ReportError(QStringLiteral("Error %1.  %2").arg(read.errorNumber()).arg(read.text()),
                     QStringLiteral("Error reading file"));
         return;

@@ -59,9 +59,9 @@ QString FormatByteCount(qint64 n) {
     return text;
 }
 
-void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString& strMsg,
+void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString& reason,
                     SizeLimit limit) {
-    QString message = strMsg + QStringLiteral("\n\n");
+    QString message = reason + QStringLiteral("\n\n");
     if (limit == SizeLimit::Textbox) {
         message += text.GetProgramText(Entry::kTextboxLimit) + QLatin1Char(' ') +
                    FormatByteCount(MaxTextboxChars);

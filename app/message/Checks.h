@@ -15,8 +15,8 @@ QString FormatByteCount(qint64 n);
 
 // Which limit a size message is about.
 enum class SizeLimit { Textbox, AppendedFile };
-// The size-limit message: strMsg, then the limit that was passed.
-void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString& strMsg,
+// The size-limit message: reason, then the limit that was passed.
+void TooLargeErrMsg(UserDialogs& dialogs, const ProgramText& text, const QString& reason,
                     SizeLimit limit);
 
 // The checks on a file to append: true when it may be appended; otherwise the refusal has been

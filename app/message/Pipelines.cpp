@@ -112,8 +112,9 @@ class OperationBuffers {
 };
 
 using EngineBuffers =
-    OperationBuffers<Tumbler, &Tumbler::allocate_buffers, &Tumbler::deallocate_buffers>;
-using SqueezeBuffers = OperationBuffers<Squeeze, &Squeeze::alb, &Squeeze::dalb>;
+    OperationBuffers<Tumbler, &Tumbler::allocateBuffers, &Tumbler::releaseBuffers>;
+using SqueezeBuffers =
+    OperationBuffers<Squeeze, &Squeeze::allocateBuffers, &Squeeze::releaseBuffers>;
 
 // Overwrites bytes in place (never a shared copy) and empties them.
 void WipeBytes(QByteArray& bytes) {
@@ -208,7 +209,7 @@ QString DecryptionReport(const ProgramText& text, const DecryptionResult& result
 
 // One run of a pipeline: the request, the temporary files it makes, and its messages, all
 // titled with the caption of the button that started it.
-class EncDecMsg2::Run {
+class MessagePipelines::Run {
   public:
     Run(PipelineServices& services, PipelineProgress& progress, Entry titleEntry,
         bool& diskNoticeShown)
@@ -325,8 +326,8 @@ class EncDecMsg2::Run {
 // Encryption
 // ---------------------------------------------------------------------------------------
 
-EncryptionResult EncDecMsg2::EncryptMessage(const EncryptionRequest& request,
-                                            PipelineProgress& progress) {
+EncryptionResult MessagePipelines::EncryptMessage(const EncryptionRequest& request,
+                                                  PipelineProgress& progress) {
     Run run(services_, progress, Entry::kEncryptButton, diskNoticeShown_);
     try {
         return run.Encrypt(request);
@@ -339,7 +340,7 @@ EncryptionResult EncDecMsg2::EncryptMessage(const EncryptionRequest& request,
     }
 }
 
-EncryptionResult EncDecMsg2::Run::Encrypt(const EncryptionRequest& request) {
+EncryptionResult MessagePipelines::Run::Encrypt(const EncryptionRequest& request) {
     const auto failed = [this] {
         encrypted_.outcome = failed_;
         return encrypted_;
@@ -381,7 +382,7 @@ EncryptionResult EncDecMsg2::Run::Encrypt(const EncryptionRequest& request) {
     return encrypted_;
 }
 
-bool EncDecMsg2::Run::PrepareText(const QString& typed) {
+bool MessagePipelines::Run::PrepareText(const QString& typed) {
     s_.report.ClearRM();
     encrypted_.text = TrimBlanks(typed);
     if (encrypted_.text.isEmpty()) {
@@ -399,7 +400,7 @@ bool EncDecMsg2::Run::PrepareText(const QString& typed) {
     return true;
 }
 
-bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
+bool MessagePipelines::Run::ReadFileToAppend(const QString& path) {
     encrypted_.fileAppended = !path.isEmpty();
     if (!encrypted_.fileAppended) {
         payload_ = s_.random.RandomString(kFillerShortest, kFillerLongest, 1, 254);
@@ -424,7 +425,7 @@ bool EncDecMsg2::Run::ReadFileToAppend(const QString& path) {
     return true;
 }
 
-bool EncDecMsg2::Run::StartPackage() {
+bool MessagePipelines::Run::StartPackage() {
     if (PackageHeader(textBytes_, name_, package_) != PackageBuild::Ok) {
         Say(Text(Entry::kTextTooLong));
         failed_ = Outcome::Input;
@@ -433,7 +434,7 @@ bool EncDecMsg2::Run::StartPackage() {
     return true;
 }
 
-bool EncDecMsg2::Run::BuildPackage() {
+bool MessagePipelines::Run::BuildPackage() {
     MakeTempFolder();
     // The plaintext panel shows what the user sends: never the filler that stands in for a
     // missing file, nor the digest.
@@ -458,7 +459,7 @@ bool EncDecMsg2::Run::BuildPackage() {
     return true;
 }
 
-bool EncDecMsg2::Run::CompressPackage() {
+bool MessagePipelines::Run::CompressPackage() {
     failed_ = Outcome::Output;
     if (!NewTemp(packageFile_, QStringLiteral("plt"))) {
         SayNoTempFile(Entry::kNoTempName);
@@ -482,7 +483,7 @@ bool EncDecMsg2::Run::CompressPackage() {
             failed_ = Outcome::Engine;
             return false;
         }
-        if (s_.squeeze.cf(packageFile_.libraryPath(), compressedFile_.libraryPath(), 0) !=
+        if (s_.squeeze.compressFile(packageFile_.libraryPath(), compressedFile_.libraryPath(), 0) !=
             SQUEEZE_OK) {
             // The temporary folder is where the compressed copy could not be written.
             SayFileProblem(Entry::kCannotWriteTemp, compressedFile_.path(),
@@ -494,7 +495,7 @@ bool EncDecMsg2::Run::CompressPackage() {
     return true;
 }
 
-bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
+bool MessagePipelines::Run::Seal(const QString& key, StagedFile& output) {
     if (!engineBuffers_.Allocate()) {
         Say(Text(Entry::kNoEngineEncrypt));
         failed_ = Outcome::Engine;
@@ -511,12 +512,12 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
         failed_ = Outcome::Output;
         return false;
     }
-    s_.tumbler.operation_initialization(engineKey, kEncrypt, int(compressedFile_.file().size()),
-                                        kNotDummy);
+    s_.tumbler.initializeOperation(engineKey, kEncrypt, int(compressedFile_.file().size()),
+                                   kNotDummy);
     // The engine takes paths: it is handed the open files themselves, so nothing put in the
     // staged file's place in a shared folder receives the ciphertext.
     const qint16 result =
-        qint16(s_.tumbler.encrypt_file(compressedFile_.libraryPath(), output.libraryPath()));
+        qint16(s_.tumbler.encryptFile(compressedFile_.libraryPath(), output.libraryPath()));
     engineBuffers_.Release();
     compressedFile_.Remove();
     // A failed engine leaves any earlier output file as it was.
@@ -535,7 +536,7 @@ bool EncDecMsg2::Run::Seal(const QString& key, StagedFile& output) {
     return true;
 }
 
-bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
+bool MessagePipelines::Run::DisguiseAndReplaceOutput(StagedFile& output) {
     failed_ = Outcome::Output;
     QByteArray& ciphertext = outputCiphertext_;
     if (const IoResult read = output.file().ReadAll(ciphertext); !read) {
@@ -553,7 +554,7 @@ bool EncDecMsg2::Run::DisguiseAndReplaceOutput(StagedFile& output) {
     return true;
 }
 
-void EncDecMsg2::Run::Finish(const QString& outputPath) {
+void MessagePipelines::Run::Finish(const QString& outputPath) {
     progress_.ShowStatus(QString());
     // What was written, not what the name holds now: another file may stand there already.
     s_.report.FillCiphertextPanel(outputPath, outputPrefix_ + outputCiphertext_);
@@ -566,8 +567,8 @@ void EncDecMsg2::Run::Finish(const QString& outputPath) {
 // Decryption
 // ---------------------------------------------------------------------------------------
 
-DecryptionResult EncDecMsg2::DecryptMessage(const DecryptionRequest& request,
-                                            PipelineProgress& progress) {
+DecryptionResult MessagePipelines::DecryptMessage(const DecryptionRequest& request,
+                                                  PipelineProgress& progress) {
     Run run(services_, progress, Entry::kDecryptButton, diskNoticeShown_);
     try {
         return run.Decrypt(request);
@@ -579,7 +580,7 @@ DecryptionResult EncDecMsg2::DecryptMessage(const DecryptionRequest& request,
     }
 }
 
-DecryptionResult EncDecMsg2::Run::Decrypt(const DecryptionRequest& request) {
+DecryptionResult MessagePipelines::Run::Decrypt(const DecryptionRequest& request) {
     const auto failed = [this] {
         decrypted_.outcome = failed_;
         return decrypted_;
@@ -606,7 +607,7 @@ DecryptionResult EncDecMsg2::Run::Decrypt(const DecryptionRequest& request) {
     return decrypted_;
 }
 
-bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
+bool MessagePipelines::Run::StripDisguise(const QString& inputPath) {
     failed_ = Outcome::Output;
     MakeTempFolder();
     if (!NewTemp(cipherFile_, QStringLiteral("lop"))) {
@@ -642,7 +643,7 @@ bool EncDecMsg2::Run::StripDisguise(const QString& inputPath) {
     return true;
 }
 
-bool EncDecMsg2::Run::Open(const QString& key) {
+bool MessagePipelines::Run::Open(const QString& key) {
     if (!NewTemp(compressedFile_, QStringLiteral("dec"))) {
         cipherFile_.Remove();
         SayNoTempFile(Entry::kNoTempName);
@@ -656,9 +657,9 @@ bool EncDecMsg2::Run::Open(const QString& key) {
         failed_ = Outcome::Key;
         return false;
     }
-    s_.tumbler.operation_initialization(engineKey, kDecrypt, int(receivedBytes_), kNotDummy);
+    s_.tumbler.initializeOperation(engineKey, kDecrypt, int(receivedBytes_), kNotDummy);
     const qint16 result =
-        qint16(s_.tumbler.decrypt_file(cipherFile_.libraryPath(), compressedFile_.libraryPath()));
+        qint16(s_.tumbler.decryptFile(cipherFile_.libraryPath(), compressedFile_.libraryPath()));
     // Told before any temporary file goes and frees its space.
     const int writeError = EngineWriteReason(result, s_.tempFolder.fd());
     cipherFile_.Remove();
@@ -671,7 +672,7 @@ bool EncDecMsg2::Run::Open(const QString& key) {
     return true;
 }
 
-bool EncDecMsg2::Run::Expand() {
+bool MessagePipelines::Run::Expand() {
     int expanded = 0;
     int expandError = 0;
     {
@@ -686,8 +687,8 @@ bool EncDecMsg2::Run::Expand() {
             failed_ = Outcome::Output;
             return false;
         }
-        expanded = s_.squeeze.dcf(compressedFile_.libraryPath(), packageFile_.libraryPath(),
-                                  int(kLargestPackageBytes));
+        expanded = s_.squeeze.expandFile(compressedFile_.libraryPath(), packageFile_.libraryPath(),
+                                         int(kLargestPackageBytes));
         expandError = s_.squeeze.lastError();
         compressedFile_.Remove();
     }
@@ -712,7 +713,7 @@ bool EncDecMsg2::Run::Expand() {
     return true;
 }
 
-bool EncDecMsg2::Run::Verify() {
+bool MessagePipelines::Run::Verify() {
     if (CheckPackageDigest(s_.digest, package_) == PackageStatus::DigestMismatch &&
         !Ask(Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
                  QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
@@ -731,7 +732,7 @@ bool EncDecMsg2::Run::Verify() {
     return true;
 }
 
-QString EncDecMsg2::Run::FolderForAppendedFile(const QString& requested) {
+QString MessagePipelines::Run::FolderForAppendedFile(const QString& requested) {
     if (!requested.isEmpty()) return requested;
     progress_.ShowAppendedFileRow();
     for (;;) {
@@ -747,7 +748,7 @@ QString EncDecMsg2::Run::FolderForAppendedFile(const QString& requested) {
     }
 }
 
-void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
+void MessagePipelines::Run::SaveAppendedFile(const QString& requestedFolder) {
     QString folder = FolderForAppendedFile(requestedFolder);
     if (folder.isEmpty()) {
         decrypted_.appendedFile = AppendedFileState::Skipped;
@@ -771,7 +772,8 @@ void EncDecMsg2::Run::SaveAppendedFile(const QString& requestedFolder) {
     decrypted_.savedPath = path;
 }
 
-Outcome EncDecMsg2::Run::NotDecrypted(int result, const QString& writtenPath, int error) const {
+Outcome MessagePipelines::Run::NotDecrypted(int result, const QString& writtenPath,
+                                            int error) const {
     QString line;
     Outcome outcome = Outcome::Input;
     switch (result) {

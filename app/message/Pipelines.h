@@ -103,9 +103,9 @@ struct DecryptionResult {
     QString savedPath;
 };
 
-class EncDecMsg2 {
+class MessagePipelines {
   public:
-    explicit EncDecMsg2(PipelineServices& services) : services_(services) {}
+    explicit MessagePipelines(PipelineServices& services) : services_(services) {}
 
     EncryptionResult EncryptMessage(const EncryptionRequest& request, PipelineProgress& progress);
     DecryptionResult DecryptMessage(const DecryptionRequest& request, PipelineProgress& progress);

@@ -17,10 +17,10 @@ constexpr qint64 kLeastMeasured = 64;
 
 RandomnessReport::RandomnessReport(Utilpack& utilpack, const ProgramText& text, Plots plots)
     : utilpack_(utilpack), text_(text), plots_(plots) {
-    Form_load();
+    Reset();
 }
 
-void RandomnessReport::Form_load() {
+void RandomnessReport::Reset() {
     caption = QStringLiteral("Randomness report");
     panels[0] = {QStringLiteral("Plaintext"), QStringLiteral("Size = 2,144,392 bytes"),
                  QStringLiteral("Randomness = 0.393"), QByteArray()};
@@ -32,14 +32,14 @@ void RandomnessReport::ClearRM() {
     RM = {-1, -1};
 }
 
-void RandomnessReport::ShowRandomness(Panel intPic, qint64 size, const QByteArray& data) {
-    const auto index = static_cast<std::size_t>(intPic);
+void RandomnessReport::ShowRandomness(Panel which, qint64 size, const QByteArray& data) {
+    const auto index = static_cast<std::size_t>(which);
     RandomnessPanel& panel = panels[index];
     if (size < kLeastMeasured) {
         panel.randomnessText = text_.GetProgramText(Entry::kTooLittleData);
         return;
     }
-    RM[index] = utilpack_.randomness_measure(data, kMeasureBins);
+    RM[index] = utilpack_.measureRandomness(data, kMeasureBins);
     if (RM[index] >= 0) {
         panel.randomnessText = text_.GetProgramText(Entry::kRandomness) + QStringLiteral(": ") +
                                QLocale::system().toString(RM[index], 'f', 3);

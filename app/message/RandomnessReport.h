@@ -31,11 +31,11 @@ class RandomnessReport {
     RandomnessReport(Utilpack& utilpack, const ProgramText& text, Plots plots = Plots::Kept);
 
     // The window's initial state: caption, headings and sample texts, empty plots.
-    void Form_load();
+    void Reset();
     // Both measures to -1 (none).
     void ClearRM();
     // The panel's randomness figure and plot for data of size bytes.
-    void ShowRandomness(Panel intPic, qint64 size, const QByteArray& data);
+    void ShowRandomness(Panel which, qint64 size, const QByteArray& data);
     // Panel 0 from the message package as built so far (never the filler or the digest).
     void FillPlaintextPanel(const QByteArray& package);
     // Panel 1 from the output file; a file that cannot be read leaves the panel as it was.

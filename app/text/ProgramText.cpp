@@ -63,7 +63,7 @@ bool ProgramText::LoadProgramText(const QString& programFolder, const QString& f
                                   UserDialogs& dialogs) {
     const QString path = ProgramTextPath(programFolder, fileName);
     try {
-        const int status = utilpack_.lt(path, 0);
+        const int status = utilpack_.loadProgramText(path, 0);
         if (status <= 0) {
             ShowLoadFailure(dialogs, ProgramTextLoadMessage(status, path));
             return false;
@@ -71,8 +71,8 @@ bool ProgramText::LoadProgramText(const QString& programFolder, const QString& f
         // Bind the lookup now: a library without it must stop the start-up with a message
         // rather than leave every caption empty.
         std::array<char, kBufferSize> buffer{};
-        utilpack_.gt(static_cast<int>(Entry::kEncryptOption), kEnglish, buffer.data(), kBufferSize,
-                     1);
+        utilpack_.programTextEntry(static_cast<int>(Entry::kEncryptOption), kEnglish, buffer.data(),
+                                   kBufferSize, 1);
     } catch (const OutsideLibraryError& error) {
         ShowLoadFailure(
             dialogs,
@@ -86,8 +86,8 @@ QString ProgramText::GetProgramText(Entry entry) const {
     std::array<char, kBufferSize> buffer{};
     int length = 0;
     try {
-        length =
-            utilpack_.gt(static_cast<int>(entry), languageIndex_, buffer.data(), kBufferSize, 1);
+        length = utilpack_.programTextEntry(static_cast<int>(entry), languageIndex_, buffer.data(),
+                                            kBufferSize, 1);
     } catch (const OutsideLibraryError&) {
         return {}; // LoadProgramText has bound the lookup; this only guards against a crash
     }

@@ -144,7 +144,7 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
     const QString savedKeyBox = model_.txbQuickKey.text;
     SetControlsEnabled(false, {.labels = true});
     model_.cmdQuit.enabled = true;
-    model_.blnEncrypt = true;
+    model_.encryptMode = true;
     model_.cmdViewCiphertext.enabled = false;
 
     WindowProgress progress(*this);
@@ -313,12 +313,12 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
     using M = MainWindowModel;
     const QString zipFilter = Text(Entry::kMessageFilesFilter) + QStringLiteral(" | *.zip");
     const QString chooseZip = QStringLiteral("--") + Text(Entry::kChooseZipFile);
-    if (model_.blnEncrypt && Index == 0) {
+    if (model_.encryptMode && Index == 0) {
         const QString chosen =
             dialogs_.chooseOpenFile(Text(Entry::kFileToAppend),
                                     Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
         if (!chosen.isEmpty()) UseFileToAppend(chosen);
-    } else if (model_.blnEncrypt) {
+    } else if (model_.encryptMode) {
         // The encrypt button asks before an existing output file is replaced, once the name
         // is final: the dialog must not ask about the name before ".zip" is added.
         const QString chosen = WithZipExtension(dialogs_.chooseSaveFile(
@@ -355,8 +355,8 @@ void MainWindowLogic::UseFolderForAppendedFile(const QString& folder) {
     if (!folder.isEmpty()) model_.txbFile[1].text = folder;
 }
 
-void MainWindowLogic::TooLargeErrMsg(const QString& strMsg, SizeLimit limit) {
-    ::TooLargeErrMsg(dialogs_, text_, strMsg, limit);
+void MainWindowLogic::TooLargeErrMsg(const QString& reason, SizeLimit limit) {
+    ::TooLargeErrMsg(dialogs_, text_, reason, limit);
 }
 
 void MainWindowLogic::Say(const QString& text, const QString& title) const {
@@ -373,7 +373,7 @@ void MainWindowLogic::DisableRandomnessView() {
 // ---------------------------------------------------------------------------------------
 
 void MainWindowLogic::InitializeMainWindow() {
-    services_.report.Form_load();
+    services_.report.Reset();
     services_.report.ClearRM();
     model_.RandomnessViewAvailable = false;
     model_.lblAppendedFile.visible = false;
@@ -412,7 +412,7 @@ void MainWindowLogic::SetLanguageDependentProgramText() {
     model_.FileButtonCaptions[M::kOutputFile] = Text(Entry::kOutputFile);
     model_.FileButtonCaptions[M::kInputFile] = Text(Entry::kInputFile);
     model_.FileButtonCaptions[M::kFolderForAppendedFile] = Text(Entry::kAppendedFile);
-    const bool encryptCaptions = !model_.blnStartupCompleted || model_.blnEncrypt;
+    const bool encryptCaptions = !model_.startupCompleted || model_.encryptMode;
     for (int row : {0, 1})
         model_.cmdSpecifyFile[row].text =
             model_.FileButtonCaptions[M::SlotOf(row, encryptCaptions)];
@@ -427,7 +427,7 @@ void MainWindowLogic::SetLanguageDependentProgramText() {
 
 void MainWindowLogic::CompleteStartup() {
     cmdClearQuickKey_Click();
-    model_.encryptFrame.visible = model_.blnEncrypt;
+    model_.encryptFrame.visible = model_.encryptMode;
     RefreshKeyControls();
 }
 
@@ -447,7 +447,7 @@ void MainWindowLogic::optEncrypt_Click() {
     model_.cmdLoadSaveTextbox[0].enabled = true;
     model_.optEncrypt.bold = true;
     model_.optDecrypt.bold = false;
-    model_.blnEncrypt = true;
+    model_.encryptMode = true;
     model_.txbText.readOnly = false;
 
     model_.SavedFileNames[M::kInputFile] = model_.txbFile[0].text;
@@ -484,7 +484,7 @@ void MainWindowLogic::optDecrypt_Click() {
     model_.cmdLoadSaveTextbox[0].enabled = false;
     model_.optDecrypt.bold = true;
     model_.optEncrypt.bold = false;
-    model_.blnEncrypt = false;
+    model_.encryptMode = false;
     model_.txbText.readOnly = true;
 
     model_.SavedFileNames[M::kFileToAppend] = model_.txbFile[0].text;
@@ -525,12 +525,12 @@ void MainWindowLogic::Clock_Timer() {
     model_.cmdClearTextbox.enabled = hasText;
     model_.cmdLoadSaveTextbox[1].enabled = hasText;
     model_.cmdEnlargeTextbox.enabled = hasText;
-    model_.txbText.toolTip = !hasText && model_.blnEncrypt ? Text(Entry::kTextboxTip) : QString();
+    model_.txbText.toolTip = !hasText && model_.encryptMode ? Text(Entry::kTextboxTip) : QString();
 
     const auto tipWhenEmpty = [this](int row, Entry entry) {
         model_.txbFile[row].toolTip = model_.txbFile[row].text.isEmpty() ? Text(entry) : QString();
     };
-    if (model_.blnEncrypt) {
+    if (model_.encryptMode) {
         tipWhenEmpty(0, Entry::kFileToAppendTip);
         tipWhenEmpty(1, Entry::kOutputFileTip);
     } else {
@@ -538,7 +538,7 @@ void MainWindowLogic::Clock_Timer() {
         model_.txbFile[1].toolTip.clear();
     }
     model_.cmdClearFile[0].visible = !model_.txbFile[0].text.isEmpty();
-    model_.cmdClearFile[1].visible = model_.blnEncrypt && !model_.txbFile[1].text.isEmpty();
+    model_.cmdClearFile[1].visible = model_.encryptMode && !model_.txbFile[1].text.isEmpty();
 }
 
 void MainWindowLogic::ShowTextboxSize() {
@@ -565,7 +565,7 @@ void MainWindowLogic::SetTheFocus() {
     if (!model_.setFocus) return;
     if (model_.cmdQuickKey.enabled && model_.strQuickKey.isEmpty())
         model_.setFocus(model_.cmdQuickKey);
-    else if (!model_.blnEncrypt && model_.cmdDecryptMessage.enabled)
+    else if (!model_.encryptMode && model_.cmdDecryptMessage.enabled)
         model_.setFocus(model_.cmdDecryptMessage);
     else if (model_.cmdEncryptMessage.enabled)
         model_.setFocus(model_.cmdEncryptMessage);
@@ -588,7 +588,7 @@ void MainWindowLogic::txbFile_Click(int Index) {
 
 void MainWindowLogic::cmdClearFile_Click(int Index) {
     model_.txbFile[Index].text.clear();
-    model_.SavedFileNames[MainWindowModel::SlotOf(Index, model_.blnEncrypt)].clear();
+    model_.SavedFileNames[MainWindowModel::SlotOf(Index, model_.encryptMode)].clear();
     model_.cmdClearFile[Index].visible = false;
 }
 
@@ -628,7 +628,7 @@ void MainWindowLogic::RefreshKeyControls() {
 }
 
 void MainWindowLogic::cmdClearQuickKey_Click() {
-    if (model_.blnStartupCompleted) {
+    if (model_.startupCompleted) {
         model_.txbQuickKey.text = model_.strQuickKey;
         model_.cmdHideShowQuickKey.text = Text(Entry::kHideKey);
         const MsgAnswer answer = dialogs_.showMessage(
@@ -646,7 +646,7 @@ void MainWindowLogic::cmdClearQuickKey_Click() {
     model_.lblNoKeySpecified.visible = true;
     model_.cmdEncryptMessage.toolTip.clear();
     model_.cmdDecryptMessage.toolTip.clear();
-    if (model_.blnStartupCompleted) Clock_Timer();
+    if (model_.startupCompleted) Clock_Timer();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -748,11 +748,11 @@ bool MainWindowLogic::MayEnlargeTextbox() {
 
 bool MainWindowLogic::AcceptsDropOnFileRow(int row) const {
     if (model_.OperationRunning() || row < 0 || row > 1) return false;
-    return row == 0 || !model_.blnEncrypt;
+    return row == 0 || !model_.encryptMode;
 }
 
 bool MainWindowLogic::AcceptsDropOnTextbox() const {
-    return !model_.OperationRunning() && model_.blnEncrypt;
+    return !model_.OperationRunning() && model_.encryptMode;
 }
 
 QString MainWindowLogic::DroppedPath(const QList<QUrl>& urls, DropItem expected,
@@ -782,13 +782,13 @@ QString MainWindowLogic::DroppedPath(const QList<QUrl>& urls, DropItem expected,
 void MainWindowLogic::DropOnFileRow(int row, const QList<QUrl>& urls) {
     if (!AcceptsDropOnFileRow(row)) return;
     using M = MainWindowModel;
-    const QString title = model_.FileButtonCaptions[M::SlotOf(row, model_.blnEncrypt)];
+    const QString title = model_.FileButtonCaptions[M::SlotOf(row, model_.encryptMode)];
     const DropItem expected = row == 1 ? DropItem::Folder : DropItem::File;
     const QString path = DroppedPath(urls, expected, title);
     if (path.isEmpty()) return;
     if (row == 1)
         UseFolderForAppendedFile(path);
-    else if (model_.blnEncrypt)
+    else if (model_.encryptMode)
         UseFileToAppend(path);
     else
         UseInputFile(path);
@@ -802,7 +802,7 @@ void MainWindowLogic::DropOnTextbox(const QList<QUrl>& urls) {
 }
 
 void MainWindowLogic::OpenReceivedFile(const QString& path) {
-    if (model_.blnEncrypt) optDecrypt_Click();
+    if (model_.encryptMode) optDecrypt_Click();
     UseInputFile(path);
     SetTheFocus();
 }

@@ -79,7 +79,7 @@ class MainWindowLogic {
     // File choice of row Index in the current mode (file to append, output file, input file,
     // folder for an appended file).
     void cmdSpecifyFile_Click(int Index);
-    void TooLargeErrMsg(const QString& strMsg, SizeLimit limit);
+    void TooLargeErrMsg(const QString& reason, SizeLimit limit);
 
     // Files and folders dropped onto the window. Row 0 takes a file (the file to append, with
     // the file choice's checks, or the input file), row 1 in decrypt mode a folder for the
@@ -119,5 +119,5 @@ class MainWindowLogic {
     PipelineServices& services_;
     const ProgramText& text_;
     UserDialogs& dialogs_;
-    EncDecMsg2 pipeline_;
+    MessagePipelines pipeline_;
 };

@@ -79,8 +79,8 @@ class MainWindowModel {
         return FileSlot(2 * row + (encrypt ? 0 : 1));
     }
 
-    bool blnEncrypt = true; // optEncrypt selected
-    bool blnStartupCompleted = false;
+    bool encryptMode = true; // optEncrypt selected
+    bool startupCompleted = false;
     QString strQuickKey;
     QString strFolderForAppendedFile;
     // The received file whose appended file the user skipped: a folder chosen afterwards is

@@ -572,12 +572,12 @@ TEST_F(FileUtilitiesTest, ChooseTempBaseReadsTheEnvironmentAndRefusesATmpdirThat
         // The runtime folder lies on a disk here: TMPDIR in memory comes first.
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", pathOf("runtime"));
         ScopedEnvironment tmpdir("TMPDIR", memory.path() + "/");
-        EXPECT_EQ(FirstFixedDrive(), memory.path());
+        EXPECT_EQ(TempBaseFolder(), memory.path());
     }
     {
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", memory.path());
         ScopedEnvironment tmpdir("TMPDIR", pathOf("runtime"));
-        EXPECT_EQ(FirstFixedDrive(), memory.path());
+        EXPECT_EQ(TempBaseFolder(), memory.path());
     }
     {
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");

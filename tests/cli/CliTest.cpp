@@ -328,14 +328,14 @@ QByteArray MessageWithWrongDigest(const QString& work, const QByteArray& text,
     file.close();
 
     Squeeze squeeze(ProgramFolder());
-    EXPECT_EQ(squeeze.alb(), 1);
-    EXPECT_EQ(squeeze.cf(plain, packed, 0), 0);
-    squeeze.dalb();
+    EXPECT_EQ(squeeze.allocateBuffers(), 1);
+    EXPECT_EQ(squeeze.compressFile(plain, packed, 0), 0);
+    squeeze.releaseBuffers();
     Tumbler tumbler(ProgramFolder());
-    EXPECT_NE(tumbler.allocate_buffers(), 0);
-    tumbler.operation_initialization(EngineKeyBytes(kKey), 1, int(QFileInfo(packed).size()), 0);
-    EXPECT_EQ(tumbler.encrypt_file(packed, sealed), 0);
-    tumbler.deallocate_buffers();
+    EXPECT_NE(tumbler.allocateBuffers(), 0);
+    tumbler.initializeOperation(EngineKeyBytes(kKey), 1, int(QFileInfo(packed).size()), 0);
+    EXPECT_EQ(tumbler.encryptFile(packed, sealed), 0);
+    tumbler.releaseBuffers();
 
     QFile ciphertext(sealed);
     EXPECT_TRUE(ciphertext.open(QIODevice::ReadOnly));

@@ -320,7 +320,7 @@ TEST_F(EncryptRefusal, FileToAppendThatIsNoRegularFile) {
         const QString refusal =
             ErrorText(c.error) + QLatin1Char('\n') + h->entry(Entry::kFileNotRead);
 
-        h->model.blnEncrypt = true;
+        h->model.encryptMode = true;
         h->model.txbFile[0].text.clear();
         h->dialogs.queueChoice(path);
         h->logic.cmdSpecifyFile_Click(0);
@@ -389,7 +389,7 @@ TEST_F(EncryptRefusal, FileToAppendIsCheckedAgainOnTheBytesRead) {
         QFile::remove(path);
         QFile::remove(out());
         WriteBytes(path, QByteArray(c.chosenSize, 'a'));
-        h->model.blnEncrypt = true;
+        h->model.encryptMode = true;
         h->model.txbFile[0].text.clear();
         h->dialogs.clearCalls();
         h->dialogs.queueChoice(path);

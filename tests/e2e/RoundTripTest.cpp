@@ -211,7 +211,7 @@ TEST_F(RoundTrip, AppendedFileSizeLimitIsEnforcedWhenTheFileIsChosen) {
         const QString path = work(QStringLiteral("append-%1.bin").arg(c.size));
         WriteBytes(path, BinaryBytes(c.size, 3));
         h->dialogs.clearCalls();
-        h->model.blnEncrypt = true;
+        h->model.encryptMode = true;
         h->model.txbFile[0].text.clear();
         h->dialogs.queueChoice(path);
         h->logic.cmdSpecifyFile_Click(0);
@@ -491,7 +491,7 @@ TEST_F(RoundTrip, TemporaryFoldersOnADiskAreSaidOnce) {
     MessageTempFolder onDisk(TempBase{tempBase(), true, false});
     PipelineServices services{h->utilpack, h->squeeze, h->digest, h->tumbler, h->text,
                               h->dialogs,  onDisk,     h->random, h->report,  0};
-    EncDecMsg2 pipeline(services);
+    MessagePipelines pipeline(services);
     const QString out = work(QStringLiteral("out.zip"));
     const QString key = QString::fromLatin1(Harness::kKey);
     ASSERT_EQ(

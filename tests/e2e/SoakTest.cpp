@@ -52,7 +52,7 @@ TEST_F(PipelineTest, SoakOfRandomRoundTripsAndDamagedInputs) {
     NoDialogs dialogs;
     PipelineServices services{h->utilpack, h->squeeze,    h->digest, h->tumbler, h->text,
                               dialogs,     h->tempFolder, h->random, h->report,  0};
-    EncDecMsg2 pipeline(services);
+    MessagePipelines pipeline(services);
     PipelineProgress quiet;
     int damaged = 0;
     for (int run = 0; run < runs; ++run) {

@@ -46,7 +46,7 @@ Harness::Harness(const QString& tempBase, const LibraryFolders& folders)
 
 Outcome Harness::encrypt(const QString& message, const QString& appendPath,
                          const QString& outPath) {
-    model.blnEncrypt = true;
+    model.encryptMode = true;
     model.txbText.text = message;
     model.txbFile[0].text = appendPath;
     model.txbFile[1].text = outPath;
@@ -54,7 +54,7 @@ Outcome Harness::encrypt(const QString& message, const QString& appendPath,
 }
 
 Outcome Harness::decrypt(const QString& inPath, const std::optional<QString>& folderChoice) {
-    model.blnEncrypt = false;
+    model.encryptMode = false;
     model.txbFile[0].text = inPath;
     if (folderChoice) dialogs.queueChoice(*folderChoice);
     return logic.cmdDecryptMessage_Click();
@@ -143,13 +143,13 @@ QByteArray PipelineTest::SealPackage(const QByteArray& package, const QString& k
     const QString compressed = root.filePath(QStringLiteral("sealing.sq"));
     const QString cipher = root.filePath(QStringLiteral("sealing.enc"));
     WriteBytes(packageFile, package);
-    EXPECT_NE(squeeze.alb(), 0);
-    EXPECT_EQ(squeeze.cf(packageFile, compressed, 0), 0);
-    squeeze.dalb();
-    EXPECT_NE(tumbler.allocate_buffers(), 0);
-    tumbler.operation_initialization(EngineKeyBytes(key), 1, int(QFileInfo(compressed).size()), 0);
-    EXPECT_EQ(tumbler.encrypt_file(compressed, cipher), 0);
-    tumbler.deallocate_buffers();
+    EXPECT_NE(squeeze.allocateBuffers(), 0);
+    EXPECT_EQ(squeeze.compressFile(packageFile, compressed, 0), 0);
+    squeeze.releaseBuffers();
+    EXPECT_NE(tumbler.allocateBuffers(), 0);
+    tumbler.initializeOperation(EngineKeyBytes(key), 1, int(QFileInfo(compressed).size()), 0);
+    EXPECT_EQ(tumbler.encryptFile(compressed, cipher), 0);
+    tumbler.releaseBuffers();
     const QByteArray ciphertext = ReadBytes(cipher);
     for (const QString& path : {packageFile, compressed, cipher}) QFile::remove(path);
     RandomSequence random(7u);

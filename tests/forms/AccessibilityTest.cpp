@@ -212,10 +212,10 @@ TEST_F(Accessibility, ModeOptionsSwitchThroughTheToggleActionAndTheKeyboard) {
         face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     };
     toggle(Find<QRadioButton>("optDecrypt"));
-    EXPECT_FALSE(w.model().blnEncrypt);
+    EXPECT_FALSE(w.model().encryptMode);
     EXPECT_TRUE(Find<QLineEdit>("txbFile_1")->text().isEmpty());
     toggle(Find<QRadioButton>("optEncrypt"));
-    EXPECT_TRUE(w.model().blnEncrypt);
+    EXPECT_TRUE(w.model().encryptMode);
     EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("work/out.zip")));
 
     // The arrow keys move between the options and select the one they reach.
@@ -224,9 +224,9 @@ TEST_F(Accessibility, ModeOptionsSwitchThroughTheToggleActionAndTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     Find<QRadioButton>("optEncrypt")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Find<QRadioButton>("optEncrypt"), Qt::Key_Right);
-    EXPECT_FALSE(w.model().blnEncrypt);
+    EXPECT_FALSE(w.model().encryptMode);
     QTest::keyClick(Find<QRadioButton>("optDecrypt"), Qt::Key_Left);
-    EXPECT_TRUE(w.model().blnEncrypt);
+    EXPECT_TRUE(w.model().encryptMode);
     EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("work/out.zip")));
 
     // Enter on an empty file box chooses its file, as a click on it does.

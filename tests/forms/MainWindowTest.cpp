@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, StartsInEncryptModeWithCaptionsAndNoKey) {
     EXPECT_TRUE(Find<QLabel>("lblNoKeySpecified")->isVisible());
     EXPECT_FALSE(Find<QPushButton>("cmdHideShowQuickKey")->isVisible());
     EXPECT_FALSE(Find<QPushButton>("cmdClearQuickKey")->isVisible());
-    EXPECT_TRUE(w.model().blnStartupCompleted);
+    EXPECT_TRUE(w.model().startupCompleted);
     EXPECT_TRUE(dialogs_.calls().empty());
 
     struct Caption {
@@ -308,7 +308,7 @@ TEST_F(MainWindowTest, EncryptOptionIsIgnoredWhileAnOperationRuns) {
     // While a run is under way the key box is the red status line.
     w.model().quickKeyStyle = {true, true, true};
     Click("optEncrypt");
-    EXPECT_FALSE(w.model().blnEncrypt);
+    EXPECT_FALSE(w.model().encryptMode);
     EXPECT_TRUE(Find<QRadioButton>("optDecrypt")->isChecked());
 }
 
@@ -448,7 +448,7 @@ TEST_F(MainWindowTest, HelpButtonAndF1ShowTheHelpFile) {
     frmMain& w = Start();
     Click("cmdHelp");
     EXPECT_TRUE(w.helpViewer().isVisible());
-    EXPECT_EQ(w.helpViewer().strFilename, TestProgramFolder() + QStringLiteral("/slp_help.txt"));
+    EXPECT_EQ(w.helpViewer().helpFile, TestProgramFolder() + QStringLiteral("/slp_help.txt"));
     EXPECT_EQ(w.helpViewer().windowTitle(),
               Text(Entry::kHelpTitle) + QLatin1Char(' ') + Text(Entry::kHelpTitleEnd));
     w.helpViewer().hide();
