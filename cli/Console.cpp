@@ -1,7 +1,7 @@
 #include "Console.h"
 
 #include "PosixIo.h"
-#include "message/Pipelines.h"
+#include "message/MessageFormat.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -167,22 +167,6 @@ int ExpansionAsEngineResult(int expanded) {
 
 } // namespace
 
-bool IsHiddenOrControlling(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
-           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
-QString SafeAppendedFileName(const QString& name) {
-    QString safe = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    for (QChar& c : safe)
-        if (IsHiddenOrControlling(c.unicode())) c = QLatin1Char('_');
-    // A received file is never hidden: a sender cannot slip in a ".profile" or a ".bashrc".
-    while (safe.startsWith(QLatin1Char('.'))) safe.remove(0, 1);
-    if (safe.isEmpty()) return QStringLiteral("appended-file");
-    return safe;
-}
-
 QString EncryptionReport(const ProgramText& text, const EncryptionResult& result) {
     const QString size = QLocale::system().toString(double(result.outputBytes) / 1024.0, 'f', 2);
     return text.GetProgramText(result.fileAppended ? Entry::kEncryptedWithFile

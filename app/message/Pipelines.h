@@ -119,14 +119,3 @@ class MessagePipelines {
 // The first lines of the completion messages: what was done, without the window's hints.
 QString EncryptionReport(const ProgramText& text, const EncryptionResult& result);
 QString DecryptionReport(const ProgramText& text, const DecryptionResult& result);
-
-// Characters that would let received text steer a terminal (C0, DEL, C1 such as CSI, OSC and
-// NEL), break it into lines (U+2028, U+2029) or show it in another order than it is stored
-// (the bidirectional marks, embeddings, overrides and isolates: "invoice<RLO>fdp.sh").
-bool IsHiddenOrControlling(char16_t c);
-
-// A name that is safe to create inside a folder and to show: the name's last path part, with
-// every control character (C0, DEL, C1, U+2028, U+2029) and every bidirectional formatting
-// character replaced by "_", and without leading dots (never a hidden file); "appended-file"
-// when nothing usable remains.
-QString SafeAppendedFileName(const QString& name);
