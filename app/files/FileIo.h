@@ -1,4 +1,4 @@
-// FileProc: whole-file reads and writes, text lines, secure overwrite and deletion, and names
+// Whole-file reads and writes, text lines, secure overwrite and deletion, and names
 // for temporary files. Every operation that can fail returns an IoResult (the system's error
 // number and its own description of it, for example "No such file or directory"), never throws;
 // what it reads goes into the parameter named for it.

@@ -1,4 +1,4 @@
-// StrProc: string routines over paths.
+// String routines over paths.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,4 @@
-// DiskProc: the base folder for temporary folders, and the allocation unit and free space of
+// The base folder for temporary folders, and the allocation unit and free space of
 // the file system that holds a folder.
 #pragma once
 

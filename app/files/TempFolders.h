@@ -1,4 +1,4 @@
-// folder: folder tests, numbered private folders, and the temporary folder of the latest
+// Folder tests, numbered private folders, and the temporary folder of the latest
 // operation.
 #pragma once
 

@@ -1,4 +1,4 @@
-// IsTextFileFns: decides whether a file is plain text that the message textbox can take, and which
+// Decides whether a file is plain text that the message textbox can take, and which
 // line breaks it uses, from its first bytes, its extension and its control characters.
 #pragma once
 

@@ -1,4 +1,4 @@
-// CRC: CRC-32 of text and the four-digit key checksum that sender and receiver compare.
+// CRC-32 of text and the four-digit key checksum that sender and receiver compare.
 #pragma once
 
 #include <QString>

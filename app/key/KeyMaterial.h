@@ -1,4 +1,4 @@
-// QuickKey: key material, how the user's key text becomes the 64 key bytes of the engine.
+// Key material, how the user's key text becomes the 64 key bytes of the engine.
 // Only the significant characters count (see NormaliseKey), so case, spaces and line breaks
 // never change the engine key or the checksum the user compares.
 #pragma once

@@ -1,4 +1,4 @@
-// md5: MD5 digests (RFC 1321) of byte strings and text through libdigestlib.so. A library that
+// MD5 digests (RFC 1321) of byte strings and text through libdigestlib.so. A library that
 // cannot be loaded raises OutsideLibraryError (see outside/SharedLibrary.h).
 #pragma once
 

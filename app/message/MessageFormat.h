@@ -1,4 +1,4 @@
-// MessageFormat: the message package (counts, text, file name, payload, MD5 digest) and the output
+// The message package (counts, text, file name, payload, MD5 digest) and the output
 // file (a made-up ZIP local file header in front of the engine's ciphertext).
 #pragma once
 

@@ -1,4 +1,4 @@
-// QN_common: the program's random sequence: uniform fractions in [0, 1) and what is drawn from
+// The program's random sequence: uniform fractions in [0, 1) and what is drawn from
 // them.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Language: the program text, the interface texts of the program, read at start-up from the
+// The program text, the interface texts of the program, read at start-up from the
 // program-text file beside the program through libutilpack.so and fetched by entry number and
 // language.
 #pragma once

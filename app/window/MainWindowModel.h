@@ -1,5 +1,5 @@
 // The main window's state as the message pipelines and the click handlers read and write it,
-// without widgets: the window shows this model, the command-line tool and the tests drive it.
+// without widgets: the window shows this model and the tests drive it.
 #pragma once
 
 #include <QString>
