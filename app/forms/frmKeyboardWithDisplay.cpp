@@ -105,8 +105,8 @@ void frmKeyboardWithDisplay::showEvent(QShowEvent* event) {
 void frmKeyboardWithDisplay::Form_Activate() {
     txbKey->setFont(SizedFont(QStringLiteral("Courier New"), kKeyFontPoints));
     QPalette colours = txbKey->palette();
-    colours.setColor(QPalette::Text, ColourOf(lngForeColor));
-    colours.setColor(QPalette::Base, ColourOf(lngBackColor));
+    colours.setColor(QPalette::Text, ColourOf(foreColor));
+    colours.setColor(QPalette::Base, ColourOf(backColor));
     txbKey->setPalette(colours);
     // Set at each showing: the main window gives every label it holds its own colour.
     QPalette warning = lblWeakKey->palette();
@@ -131,7 +131,7 @@ void frmKeyboardWithDisplay::Form_Activate() {
     setFixedSize(TwipsX(*this, kClientWidth),
                  cmdYes->geometry().bottom() + 1 + TwipsY(*this, kBelowYes));
 
-    txbKey->setMaxLength(intMaxKeyLength);
+    txbKey->setMaxLength(maxKeyLength);
     txbKey->end(false);
     generatedKey_.clear();
     txbKey_Change();
@@ -141,16 +141,16 @@ void frmKeyboardWithDisplay::Form_Activate() {
 
 void frmKeyboardWithDisplay::txbKey_Change() {
     const int count = int(NormaliseKey(ComposedKeyText(txbKey->text())).size());
-    const bool valid = intMinKeyLength <= count && count <= intMaxKeyLength;
+    const bool valid = minKeyLength <= count && count <= maxKeyLength;
     cmdYes->setVisible(valid);
     cmdNo->setVisible(valid);
     lblUseThisKey->setVisible(valid);
     cmdCancel->setVisible(!valid);
     lblChecksumIs->setVisible(true);
     if (valid) {
-        intKeyChecksum = KeyChecksum(ComposedKeyText(txbKey->text()));
+        keyChecksum = KeyChecksum(ComposedKeyText(txbKey->text()));
         lblChecksumIs->setText(text_.GetProgramText(Entry::kKeyChecksum) +
-                               QString::number(intKeyChecksum));
+                               QString::number(keyChecksum));
     } else if (count == 1) {
         lblChecksumIs->setText(QStringLiteral("1 ") +
                                text_.GetProgramText(Entry::kSignificantChar));

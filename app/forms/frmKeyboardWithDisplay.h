@@ -35,12 +35,12 @@ class frmKeyboardWithDisplay : public QDialog {
     void cmdGenerate_Click();
 
     bool useThisKey = false;
-    int intKeyChecksum = 0;
-    int intMinKeyLength = 16;
-    int intMaxKeyLength = 64;
+    int keyChecksum = 0;
+    int minKeyLength = 16;
+    int maxKeyLength = 64;
     // Colours of the key field, red in the low byte, then green, then blue.
-    quint32 lngForeColor = 0x000000;
-    quint32 lngBackColor = 0xC0C000;
+    quint32 foreColor = 0x000000;
+    quint32 backColor = 0xC0C000;
 
     QLineEdit* txbKey = nullptr;
     QLabel* lblEntertheKey = nullptr;

@@ -104,7 +104,7 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
     }
     QString ChooseFolderForAppendedFile() override {
         logic_.cmdSpecifyFile_Click(1);
-        return model_.strFolderForAppendedFile;
+        return model_.folderForAppendedFile;
     }
     // A signal that asks the program to quit stops the operation at its next step.
     bool CancelRequested() const override { return QuitSignal() != 0; }
@@ -123,7 +123,7 @@ QString MainWindowLogic::Text(Entry entry) const {
 }
 
 Outcome MainWindowLogic::cmdEncryptMessage_Click() {
-    if (model_.strQuickKey.isEmpty()) {
+    if (model_.key.isEmpty()) {
         NoKeyMessage(dialogs_, text_, true);
         return Outcome::Key;
     }
@@ -149,7 +149,7 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
 
     WindowProgress progress(*this);
     const EncryptionResult result = pipeline_.EncryptMessage(
-        {model_.txbText.text, model_.txbFile[0].text, model_.txbFile[1].text, model_.strQuickKey},
+        {model_.txbText.text, model_.txbFile[0].text, model_.txbFile[1].text, model_.key},
         progress);
     model_.txbText.text = result.text;
 
@@ -167,7 +167,7 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
 }
 
 Outcome MainWindowLogic::cmdDecryptMessage_Click() {
-    if (model_.strQuickKey.isEmpty()) {
+    if (model_.key.isEmpty()) {
         NoKeyMessage(dialogs_, text_, false);
         return Outcome::Key;
     }
@@ -176,11 +176,11 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
 
     // A folder chosen after the appended file of this very file was skipped is where it goes
     // now: the receiver chose it for that purpose, and is not asked again.
-    const QString folder = model_.txbFile[0].text == model_.strSkippedReceivedFile &&
-                                   model_.txbFile[1].text == model_.strFolderForAppendedFile
-                               ? model_.strFolderForAppendedFile
+    const QString folder = model_.txbFile[0].text == model_.skippedReceivedFile &&
+                                   model_.txbFile[1].text == model_.folderForAppendedFile
+                               ? model_.folderForAppendedFile
                                : QString();
-    model_.strSkippedReceivedFile.clear();
+    model_.skippedReceivedFile.clear();
     model_.txbText.text.clear();
     model_.cmdSpecifyFile[1].visible = false;
     model_.appendedFileLabelInFront = false;
@@ -200,7 +200,7 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
 
     WindowProgress progress(*this);
     const DecryptionResult result =
-        pipeline_.DecryptMessage({model_.txbFile[0].text, folder, model_.strQuickKey}, progress);
+        pipeline_.DecryptMessage({model_.txbFile[0].text, folder, model_.key}, progress);
     ApplyDecryption(result);
 
     SetControlsEnabled(true, {.labels = true});
@@ -243,7 +243,7 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         // The folder button and box stay at hand, so the receiver can choose a folder and
         // decrypt again.
         model_.lblAppendedFile.text = Text(Entry::kAppendedNotSaved);
-        model_.strSkippedReceivedFile = model_.txbFile[0].text;
+        model_.skippedReceivedFile = model_.txbFile[0].text;
         model_.cmdSpecifyFile[1].text =
             model_.FileButtonCaptions[MainWindowModel::kFolderForAppendedFile];
         model_.cmdSpecifyFile[1].visible = true;
@@ -301,7 +301,7 @@ bool MainWindowLogic::AskToShowQuickKey() {
 
 void MainWindowLogic::cmdHideShowQuickKey_Click() {
     if (model_.cmdHideShowQuickKey.text != Text(Entry::kHideKey)) {
-        model_.txbQuickKey.text = model_.strQuickKey;
+        model_.txbQuickKey.text = model_.key;
         model_.cmdHideShowQuickKey.text = Text(Entry::kHideKey);
     } else {
         model_.txbQuickKey.text.clear();
@@ -351,7 +351,7 @@ void MainWindowLogic::UseInputFile(const QString& chosen) {
 }
 
 void MainWindowLogic::UseFolderForAppendedFile(const QString& folder) {
-    model_.strFolderForAppendedFile = folder;
+    model_.folderForAppendedFile = folder;
     if (!folder.isEmpty()) model_.txbFile[1].text = folder;
 }
 
@@ -382,7 +382,7 @@ void MainWindowLogic::InitializeMainWindow() {
     model_.lblClipboard.text.clear();
     model_.txbText.text.clear();
     model_.txbQuickKey.text.clear();
-    model_.strQuickKey.clear();
+    model_.key.clear();
     model_.lblNoKeySpecified.visible = false;
 }
 
@@ -432,7 +432,7 @@ void MainWindowLogic::CompleteStartup() {
 }
 
 void MainWindowLogic::cmdQuit_Click() {
-    Blank(model_.strQuickKey);
+    Blank(model_.key);
     Blank(model_.txbQuickKey.text);
     services_.tempFolder.RemoveMsgTempFolder();
 }
@@ -514,10 +514,9 @@ void MainWindowLogic::optDecrypt_Click() {
 void MainWindowLogic::Clock_Timer() {
     ShowTextboxSize();
     ShowClipboardSize();
-    const QString checksum = model_.strQuickKey.isEmpty()
-                                 ? QString()
-                                 : Text(Entry::kKeyChecksum) + QLatin1Char(' ') +
-                                       QString::number(KeyChecksum(model_.strQuickKey));
+    const QString checksum = model_.key.isEmpty() ? QString()
+                                                  : Text(Entry::kKeyChecksum) + QLatin1Char(' ') +
+                                                        QString::number(KeyChecksum(model_.key));
     model_.cmdEncryptMessage.toolTip = checksum;
     model_.cmdDecryptMessage.toolTip = checksum;
 
@@ -563,7 +562,7 @@ void MainWindowLogic::SetTheFocus() {
     ShowTextboxSize();
     ShowClipboardSize();
     if (!model_.setFocus) return;
-    if (model_.cmdQuickKey.enabled && model_.strQuickKey.isEmpty())
+    if (model_.cmdQuickKey.enabled && model_.key.isEmpty())
         model_.setFocus(model_.cmdQuickKey);
     else if (!model_.encryptMode && model_.cmdDecryptMessage.enabled)
         model_.setFocus(model_.cmdDecryptMessage);
@@ -605,7 +604,7 @@ void MainWindowLogic::cmdQuickKey_Click(const KeyDialog& keyDialog) {
     if (hidden) cmdHideShowQuickKey_Click();
     if (const std::optional<QString> confirmed = keyDialog()) {
         model_.txbQuickKey.text = TrimBlanks(*confirmed);
-        model_.strQuickKey = model_.txbQuickKey.text;
+        model_.key = model_.txbQuickKey.text;
         RefreshKeyControls();
     } else {
         RefreshKeyControls();
@@ -624,12 +623,12 @@ void MainWindowLogic::RefreshKeyControls() {
     model_.cmdClearQuickKey.visible = set;
     model_.lblNoKeySpecified.visible = !set;
     model_.cmdHideShowQuickKey.text = Text(set ? Entry::kHideKey : Entry::kShowKey);
-    model_.strQuickKey = model_.txbQuickKey.text;
+    model_.key = model_.txbQuickKey.text;
 }
 
 void MainWindowLogic::cmdClearQuickKey_Click() {
     if (model_.startupCompleted) {
-        model_.txbQuickKey.text = model_.strQuickKey;
+        model_.txbQuickKey.text = model_.key;
         model_.cmdHideShowQuickKey.text = Text(Entry::kHideKey);
         const MsgAnswer answer = dialogs_.showMessage(
             {Text(Entry::kClearKeyQuestion), model_.cmdClearQuickKey.text, MsgIcon::None,
@@ -639,7 +638,7 @@ void MainWindowLogic::cmdClearQuickKey_Click() {
             return;
         }
     }
-    Blank(model_.strQuickKey);
+    Blank(model_.key);
     Blank(model_.txbQuickKey.text);
     model_.cmdHideShowQuickKey.visible = false;
     model_.cmdClearQuickKey.visible = false;

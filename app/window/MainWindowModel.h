@@ -81,11 +81,11 @@ class MainWindowModel {
 
     bool encryptMode = true; // optEncrypt selected
     bool startupCompleted = false;
-    QString strQuickKey;
-    QString strFolderForAppendedFile;
+    QString key; // as the user gave it; txbQuickKey shows it or its hidden form
+    QString folderForAppendedFile;
     // The received file whose appended file the user skipped: a folder chosen afterwards is
     // used by the next decryption of that file.
-    QString strSkippedReceivedFile;
+    QString skippedReceivedFile;
     std::array<QString, 4> SavedFileNames;
     std::array<QString, 4> FileButtonCaptions; // indexed as SavedFileNames
     bool RandomnessViewAvailable = false;

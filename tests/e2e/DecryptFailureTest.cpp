@@ -175,7 +175,7 @@ TEST_F(DecryptTest, RefusedBeforeAnythingIsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rebuild(LibraryFolders{});
-        h->model.strQuickKey = c.key;
+        h->model.key = c.key;
         Journal journal;
         EXPECT_EQ(h->decrypt(c.input), c.outcome);
         ExpectOnlyMessage(h->entry(c.entry), MsgIcon::None, c.titleEntry);

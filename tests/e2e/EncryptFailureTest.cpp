@@ -210,7 +210,7 @@ TEST_F(EncryptRefusal, OutputFolderThatDoesNotExist) {
 }
 
 TEST_F(EncryptRefusal, NoKey) {
-    h->model.strQuickKey.clear();
+    h->model.key.clear();
     EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Key);
     ASSERT_EQ(h->dialogs.messages().size(), 1u);
     EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kNoKeySpecified));
@@ -231,7 +231,7 @@ TEST_F(EncryptRefusal, HiddenKeyIsShownInsteadOfEncrypting) {
     EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kHiddenKeyTitle));
     EXPECT_EQ(h->lastMessage().buttons, MsgButtons::YesNo);
     EXPECT_EQ(h->model.cmdHideShowQuickKey.text, h->entry(Entry::kHideKey));
-    EXPECT_EQ(h->model.txbQuickKey.text, h->model.strQuickKey);
+    EXPECT_EQ(h->model.txbQuickKey.text, h->model.key);
     ExpectNothingWritten();
 }
 

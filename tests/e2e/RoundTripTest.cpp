@@ -87,7 +87,7 @@ TEST_F(RoundTrip, TextOnlyMessage) {
     EXPECT_EQ(shown[1].icon, MsgIcon::None);
     for (const MessageRequest& m : shown) EXPECT_EQ(m.title, h->entry(Entry::kEncryptButton));
     EXPECT_EQ(h->model.txbText.text, message);
-    EXPECT_EQ(h->model.txbQuickKey.text, h->model.strQuickKey);
+    EXPECT_EQ(h->model.txbQuickKey.text, h->model.key);
     EXPECT_EQ(h->model.quickKeyStyle, KeyBoxStyle{});
 
     // A ZIP-like prefix in front of the ciphertext; nothing left in the temporary folders, and
@@ -341,7 +341,7 @@ TEST_F(RoundTrip, WrongKeyChangesNothing) {
          {"Another key entirely, 16+ chars", "Not the key we agreed on at all"}) {
         SCOPED_TRACE(wrongKey);
         Rebuild(LibraryFolders{});
-        h->model.strQuickKey = QString::fromLatin1(wrongKey);
+        h->model.key = QString::fromLatin1(wrongKey);
         const QString keyBox = h->model.txbQuickKey.text;
         Journal journal;
         EXPECT_EQ(h->decrypt(out()), Outcome::Key);

@@ -40,8 +40,8 @@ Harness::Harness(const QString& tempBase, const LibraryFolders& folders)
     model.cmdDecryptMessage.text = entry(Entry::kDecryptButton);
     model.optEncrypt.text = entry(Entry::kEncryptOption);
     model.cmdHideShowQuickKey.text = entry(Entry::kHideKey);
-    model.strQuickKey = QString::fromLatin1(kKey);
-    model.txbQuickKey.text = model.strQuickKey;
+    model.key = QString::fromLatin1(kKey);
+    model.txbQuickKey.text = model.key;
 }
 
 Outcome Harness::encrypt(const QString& message, const QString& appendPath,
@@ -81,7 +81,7 @@ void PipelineTest::Arrange(const PipelineStop& row, std::optional<ScopedEnv>& se
     Rebuild(FoldersFor(row.libraries),
             row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
     if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
-    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    if (row.blankKey) h->model.key = QStringLiteral("      ");
 }
 
 QString PipelineTest::work(const QString& name) const {

@@ -263,7 +263,7 @@ TEST_F(Accessibility, KeyDialogReadsOutCountChecksumStrengthAndWarning) {
         EXPECT_EQ(dialog.lblWeakKey->isVisible(), s.weak);
         if (dialog.lblKeyStrength->isVisible()) {
             EXPECT_TRUE(AccessibleText(dialog.lblChecksumIs, QAccessible::Name)
-                            .contains(QString::number(dialog.intKeyChecksum)));
+                            .contains(QString::number(dialog.keyChecksum)));
             EXPECT_EQ(AccessibleText(dialog.lblKeyStrength, QAccessible::Name),
                       dialog.lblKeyStrength->text());
         }

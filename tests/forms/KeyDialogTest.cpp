@@ -49,7 +49,7 @@ TEST_F(KeyDialog, CountsSignificantCharactersAndOffersValidKeys) {
         dialog_.txbKey->setText(c.key);
         const bool valid = c.label.isEmpty();
         if (valid) {
-            EXPECT_EQ(dialog_.intKeyChecksum, KeyChecksum(c.key));
+            EXPECT_EQ(dialog_.keyChecksum, KeyChecksum(c.key));
             EXPECT_EQ(dialog_.lblChecksumIs->text(),
                       text(Entry::kKeyChecksum) + QString::number(KeyChecksum(c.key)));
         } else {
@@ -80,7 +80,7 @@ TEST_F(KeyDialog, CaptionsComeFromTheProgramText) {
 
 TEST_F(KeyDialog, EachShowingStartsWithoutConfirmation) {
     dialog_.useThisKey = true;
-    dialog_.intMaxKeyLength = 40;
+    dialog_.maxKeyLength = 40;
     dialog_.txbKey->setText("abcdefghijklmnopq");
     dialog_.show();
     EXPECT_FALSE(dialog_.useThisKey);

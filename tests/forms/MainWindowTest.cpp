@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, MessageAndFileGoOutAndComeBackThroughTheWindow) {
     const QString output = Path(QStringLiteral("work/message.zip"));
 
     SetKey(QString::fromLatin1(kKey));
-    EXPECT_EQ(w.model().strQuickKey, QString::fromLatin1(kKey));
+    EXPECT_EQ(w.model().key, QString::fromLatin1(kKey));
     EXPECT_TRUE(Find<QPushButton>("cmdHideShowQuickKey")->isVisible());
     QTest::keyClicks(Find<QPlainTextEdit>("txbText"), typed.trimmed());
     QTest::keyClick(Find<QPlainTextEdit>("txbText"), Qt::Key_Return);
@@ -271,18 +271,18 @@ TEST_F(MainWindowTest, KeyAreaHidesShowsAndClearsOnlyWhenAsked) {
     QTimer::singleShot(0, [&w] { w.keyDialog().cmdCancel->click(); });
     Click("cmdQuickKey");
     EXPECT_TRUE(Find<QLineEdit>("txbQuickKey")->text().isEmpty());
-    EXPECT_EQ(w.model().strQuickKey, QString::fromLatin1(kKey));
+    EXPECT_EQ(w.model().key, QString::fromLatin1(kKey));
 
     // Clearing asks first; No keeps the key, now shown.
     dialogs_.queueAnswer(MsgAnswer::No);
     Click("cmdClearQuickKey");
     EXPECT_EQ(dialogs_.calls().back().message.question, Question::ClearKey);
     EXPECT_EQ(Find<QLineEdit>("txbQuickKey")->text(), QString::fromLatin1(kKey));
-    EXPECT_EQ(w.model().strQuickKey, QString::fromLatin1(kKey));
+    EXPECT_EQ(w.model().key, QString::fromLatin1(kKey));
 
     dialogs_.queueAnswer(MsgAnswer::Yes);
     Click("cmdClearQuickKey");
-    EXPECT_TRUE(w.model().strQuickKey.isEmpty());
+    EXPECT_TRUE(w.model().key.isEmpty());
     EXPECT_TRUE(Find<QLabel>("lblNoKeySpecified")->isVisible());
     EXPECT_TRUE(Find<QPushButton>("cmdEncryptMessage")->toolTip().isEmpty());
 }
@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, QuitAndTitleBarCloseBlankTheKeyAndRemoveTheTemporaryFolde
         else
             w.close();
         EXPECT_FALSE(w.isVisible());
-        EXPECT_TRUE(w.model().strQuickKey.isEmpty());
+        EXPECT_TRUE(w.model().key.isEmpty());
         EXPECT_TRUE(Find<QLineEdit>("txbQuickKey")->text().isEmpty());
         EXPECT_TRUE(QDir(Path(QStringLiteral("temp")))
                         .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))

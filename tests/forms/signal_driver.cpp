@@ -36,8 +36,8 @@ int main(int argc, char* argv[]) {
     window.QuitOnSignals(quitSignals);
 
     MainWindowModel& model = window.model();
-    model.strQuickKey = QStringLiteral("correct horse battery staple");
-    model.txbQuickKey.text = model.strQuickKey;
+    model.key = QStringLiteral("correct horse battery staple");
+    model.txbQuickKey.text = model.key;
     model.txbText.text = QString(61440, QLatin1Char('x'));
     model.txbFile[0].text = QString::fromLocal8Bit(argv[1]);
     model.txbFile[1].text = QString::fromLocal8Bit(argv[2]);
