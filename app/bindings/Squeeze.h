@@ -15,8 +15,8 @@ class Squeeze {
     int compressFile(const QString& source, const QString& destination, int flag = 0); // cf
     int expandFile(const QString& source, const QString& destination, int flag = 0);   // dcf
     void releaseBuffers();                                                             // dalb
-    // The system's error number that the latest cf or dcf left (the reason behind a source or
-    // destination error); 0 when it left none.
+    // The system's error number that the latest compressFile or expandFile left (the reason behind
+    // a source or destination error); 0 when it left none.
     int lastError() const { return lastError_; }
 
   private:
