@@ -1,4 +1,4 @@
-#include "ChooserFolders.h"
+#include "forms/ChooserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

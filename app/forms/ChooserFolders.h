@@ -4,7 +4,7 @@
 // messages and attachments say what a user sends to whom.
 #pragma once
 
-#include "UserDialogs.h"
+#include "text/UserDialogs.h"
 
 #include <QString>
 

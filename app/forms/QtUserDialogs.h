@@ -3,8 +3,8 @@
 // user last chose with it (ChooserFolders).
 #pragma once
 
-#include "ChooserFolders.h"
-#include "UserDialogs.h"
+#include "forms/ChooserFolders.h"
+#include "text/UserDialogs.h"
 
 #include <QPointer>
 #include <QWidget>

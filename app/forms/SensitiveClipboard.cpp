@@ -1,4 +1,4 @@
-#include "SensitiveClipboard.h"
+#include "forms/SensitiveClipboard.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>

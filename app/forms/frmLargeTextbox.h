@@ -3,7 +3,7 @@
 // or dropped (Close).
 #pragma once
 
-#include "SensitiveClipboard.h"
+#include "forms/SensitiveClipboard.h"
 
 #include <QDialog>
 

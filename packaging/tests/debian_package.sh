@@ -22,10 +22,13 @@ echo "-- Depends: $depends"
 for package in libqt6widgets6 libqt6core6 libzstd1 libssl3 libc6 qt6-qpa-plugins; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
 done
-# The mail program is reached through xdg-utils when it is there.
+# A Wayland session shows the window natively when Qt's Wayland platform is there; the mail
+# program is reached through xdg-utils.
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "-- Recommends: $recommends"
-[[ ", $recommends," == *", xdg-utils"[\ ,]* ]] || fail "Recommends lacks xdg-utils"
+for package in qt6-wayland xdg-utils; do
+    [[ ", $recommends," == *", $package"[\ ,]* ]] || fail "Recommends lacks $package"
+done
 
 # No errors. Each warning kept is a known one, for the reason given beside it.
 kept_warnings=(

@@ -1,10 +1,10 @@
 // Each file and folder choice opens where the user last chose with it, across runs, and the
 // settings file keeps folders only.
-#include "ChooserFolders.h"
+#include "forms/ChooserFolders.h"
 
 #include "FormsTestSupport.h"
-#include "QtUserDialogs.h"
-#include "frmMain.h"
+#include "forms/QtUserDialogs.h"
+#include "forms/frmMain.h"
 
 #include <QApplication>
 #include <QDir>

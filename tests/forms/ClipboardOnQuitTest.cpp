@@ -1,8 +1,8 @@
 // Quit takes the message that Sealpost copied off the clipboard, and nothing that anyone else
 // put there since.
 #include "FormsTestSupport.h"
-#include "frmLargeTextbox.h"
-#include "frmMain.h"
+#include "forms/frmLargeTextbox.h"
+#include "forms/frmMain.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

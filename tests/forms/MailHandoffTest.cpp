@@ -1,11 +1,11 @@
 // The output handed to the mail program from the completion box, with a private mail program
 // that writes down what it is given, and the way out when there is no xdg-email.
 #include "FormsTestSupport.h"
-#include "QtUserDialogs.h"
 #include "TestMailProgram.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmMain.h"
+#include "forms/QtUserDialogs.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmMain.h"
+#include "text/TextEntries.h"
 
 #include <QApplication>
 #include <QDesktopServices>
