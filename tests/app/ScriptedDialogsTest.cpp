@@ -52,4 +52,20 @@ TEST(ScriptedDialogs, FailsLoudlyWhenTheScriptDoesNotFit) {
         "never asked for");
 }
 
+TEST(ScriptedDialogs, AnExtraButtonIsPressedOnlyWhenTheScriptSaysSo) {
+    MessageRequest done{"Done.", "T", MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok};
+    done.extraButton = "Next step";
+    ScriptedDialogs dialogs;
+    dialogs.queueAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(dialogs.showMessage(done), MsgAnswer::Ok) << "a Yes is not for this box";
+    EXPECT_EQ(dialogs.showMessage(Question("Then?")), MsgAnswer::Yes);
+    dialogs.queueAnswer(MsgAnswer::Extra);
+    EXPECT_EQ(dialogs.showMessage(done), MsgAnswer::Extra);
+    dialogs.queueAnswer(MsgAnswer::Extra);
+    done.extraButton.clear();
+    EXPECT_EQ(dialogs.showMessage(done), MsgAnswer::Ok) << "no extra button to press";
+    EXPECT_NONFATAL_FAILURE(dialogs.showMessage(Question("Extra for a question?")),
+                            "Queued answer Ok or Extra");
+}
+
 } // namespace
