@@ -15,6 +15,7 @@
 #include "message/MessageFormat.h"
 #include "message/RandomSequence.h"
 #include "message/RandomnessReport.h"
+#include "secret/Wipe.h"
 #include "squeeze.h"
 #include "text/CodePage.h"
 #include "text/ProgramText.h"
@@ -116,16 +117,6 @@ using EngineBuffers =
 using SqueezeBuffers =
     OperationBuffers<Squeeze, &Squeeze::allocateBuffers, &Squeeze::releaseBuffers>;
 
-// Overwrites bytes in place (never a shared copy) and empties them.
-void WipeBytes(QByteArray& bytes) {
-    if (!bytes.isDetached()) {
-        bytes = QByteArray();
-        return;
-    }
-    ::explicit_bzero(bytes.data(), std::size_t(bytes.size()));
-    bytes.clear();
-}
-
 // The error number of an engine result that says the output could not be written; 0 for any
 // other result.
 int EngineWriteError(int result) {
@@ -203,7 +194,7 @@ class MessagePipelines::Run {
     ~Run() {
         for (QByteArray* bytes : {&textBytes_, &name_, &payload_, &package_, &packageDigest_,
                                   &message_.text, &message_.name, &message_.content})
-            WipeBytes(*bytes);
+            Wipe(*bytes);
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -431,11 +422,11 @@ bool MessagePipelines::Run::BuildPackage() {
         QByteArray whole;
         whole.reserve(package_.size() + payload_.size());
         whole.append(package_);
-        WipeBytes(package_);
+        Wipe(package_);
         package_.swap(whole);
         s_.report.FillPlaintextPanel(package_);
         package_ += payload_;
-        WipeBytes(payload_);
+        Wipe(payload_);
     }
     // The digest follows the package into the compressor's file; appended here, it would copy
     // the whole package, which the report shares.
@@ -451,7 +442,7 @@ bool MessagePipelines::Run::CompressPackage() {
     }
     const IoResult written = WriteStringsToFile(package_, packageFile_.file(), packageDigest_);
     // The compressor reads the file: the package in memory would only double the peak.
-    WipeBytes(package_);
+    Wipe(package_);
     if (!written) {
         SayFileProblem(Entry::kCannotWriteTemp, packageFile_.path(), written.text());
         return false;
@@ -707,7 +698,7 @@ bool MessagePipelines::Run::Verify() {
     }
     // The appended file's content keeps the package's storage: the plaintext is held once.
     message_ = ParsePackageBodyInPlace(package_);
-    WipeBytes(package_);
+    Wipe(package_);
     if (message_.status == PackageStatus::Unreadable) {
         Say(Text(Entry::kNotAMessage));
         failed_ = Outcome::Input;

@@ -8,6 +8,7 @@
 #include "key/KeyMaterial.h"
 #include "message/RandomnessReport.h"
 #include "secret/ProcessGuard.h"
+#include "secret/Wipe.h"
 #include "text/CodePage.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
@@ -32,13 +33,6 @@ QString Grouped(qint64 n) {
 QString CountText(const QString& entryText, qint64 n) {
     QString text = entryText;
     return text.replace(QLatin1Char('2'), Grouped(n));
-}
-
-// Overwrites a text's characters in place before it is emptied, so the key does not linger in
-// the string's buffer.
-void Blank(QString& text) {
-    text.fill(QLatin1Char(' '));
-    text.clear();
 }
 
 // How long a path's file is in bytes; 0 when it cannot be found.
@@ -432,8 +426,8 @@ void MainWindowLogic::CompleteStartup() {
 }
 
 void MainWindowLogic::cmdQuit_Click() {
-    Blank(model_.key);
-    Blank(model_.txbQuickKey.text);
+    Wipe(model_.key);
+    Wipe(model_.txbQuickKey.text);
     services_.tempFolder.RemoveMsgTempFolder();
 }
 
@@ -638,8 +632,8 @@ void MainWindowLogic::cmdClearQuickKey_Click() {
             return;
         }
     }
-    Blank(model_.key);
-    Blank(model_.txbQuickKey.text);
+    Wipe(model_.key);
+    Wipe(model_.txbQuickKey.text);
     model_.cmdHideShowQuickKey.visible = false;
     model_.cmdClearQuickKey.visible = false;
     model_.lblNoKeySpecified.visible = true;
