@@ -18,32 +18,26 @@ inline void Wipe(std::span<unsigned char> bytes) {
     if (!bytes.empty()) ::explicit_bzero(bytes.data(), bytes.size());
 }
 
-// The whole block of an unshared Qt buffer, including the room before its first element that
-// removing from the front leaves behind.
-template <typename DataPointer> void WipeAllocation(DataPointer& buffer) {
-    auto* start = buffer.data() - buffer.freeSpaceAtBegin();
-    ::explicit_bzero(start, std::size_t(buffer.constAllocatedCapacity()) * sizeof(*start));
-}
-
 // Each of these leaves its holder empty. Storage the holder alone owns is overwritten in place,
-// spare capacity included (a shortened secret leaves its tail there), and kept, zeroed, until
-// the holder goes; a shared buffer is only let go.
-inline void Wipe(QByteArray& bytes) {
-    if (!bytes.isDetached()) {
-        bytes = QByteArray();
+// spare capacity included (a shortened secret leaves its tail there, removing from the front
+// leaves room before it), and kept, zeroed, until the holder goes; a shared buffer is only let go.
+template <typename QtHolder> void WipeQtHolder(QtHolder& holder) {
+    if (!holder.isDetached()) {
+        holder = QtHolder();
         return;
     }
-    WipeAllocation(bytes.data_ptr());
-    bytes.truncate(0);
+    auto& buffer = holder.data_ptr();
+    auto* start = buffer.data() - buffer.freeSpaceAtBegin();
+    ::explicit_bzero(start, std::size_t(buffer.constAllocatedCapacity()) * sizeof(*start));
+    holder.truncate(0);
+}
+
+inline void Wipe(QByteArray& bytes) {
+    WipeQtHolder(bytes);
 }
 
 inline void Wipe(QString& text) {
-    if (!text.isDetached()) {
-        text = QString();
-        return;
-    }
-    WipeAllocation(text.data_ptr());
-    text.truncate(0);
+    WipeQtHolder(text);
 }
 
 inline void Wipe(std::string& text) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,7 +31,7 @@ template <typename Holder> bool AllocationZero(Holder& holder) {
     return AllZero(buffer.data() - buffer.freeSpaceAtBegin(), buffer.constAllocatedCapacity());
 }
 
-template <typename Holder> Seen Unshared(Holder holder, const std::function<void(Holder&)>& shape) {
+template <typename Holder> Seen Unshared(Holder holder, void (*shape)(Holder&)) {
     holder.detach();
     shape(holder);
     Wipe(holder);
@@ -50,28 +51,32 @@ const QByteArray kBytes(kSecret);
 const QString kText = QString::fromLatin1(kSecret);
 
 struct Case {
-    const char* name;
+    std::string name;
     std::function<Seen()> wipe;
     Seen expected;
 };
 
+// The same four cases for each kind of Qt holder.
+template <typename Holder>
+std::vector<Case> QtCases(const std::string& kind, const Holder& secret) {
+    const auto unshared = [secret](void (*shape)(Holder&)) {
+        return [secret, shape] { return Unshared<Holder>(secret, shape); };
+    };
+    return {
+        {kind, unshared([](Holder&) {}), {true, true, true}},
+        {kind + " shortened, the tail left in spare room",
+         unshared([](Holder& h) { h.chop(20); }),
+         {true, true, true}},
+        {kind + " with the front removed",
+         unshared([](Holder& h) { h.remove(0, 8); }),
+         {true, true, true}},
+        {kind + " shared with another holder",
+         [secret] { return Shared(secret); },
+         {true, false, true}},
+    };
+}
+
 const Case kCases[] = {
-    {"bytes", [] { return Unshared<QByteArray>(kBytes, [](QByteArray&) {}); }, {true, true, true}},
-    {"bytes shortened, the tail left in spare room",
-     [] { return Unshared<QByteArray>(kBytes, [](QByteArray& b) { b.chop(20); }); },
-     {true, true, true}},
-    {"bytes with the front removed",
-     [] { return Unshared<QByteArray>(kBytes, [](QByteArray& b) { b.remove(0, 8); }); },
-     {true, true, true}},
-    {"bytes shared with another holder", [] { return Shared(kBytes); }, {true, false, true}},
-    {"text", [] { return Unshared<QString>(kText, [](QString&) {}); }, {true, true, true}},
-    {"text shortened, the tail left in spare room",
-     [] { return Unshared<QString>(kText, [](QString& t) { t.chop(20); }); },
-     {true, true, true}},
-    {"text with the front removed",
-     [] { return Unshared<QString>(kText, [](QString& t) { t.remove(0, 8); }); },
-     {true, true, true}},
-    {"text shared with another holder", [] { return Shared(kText); }, {true, false, true}},
     {"bytes over read-only memory, never written",
      [] {
          QByteArray view = QByteArray::fromRawData(kSecret, sizeof kSecret - 1);
@@ -112,7 +117,10 @@ const Case kCases[] = {
 };
 
 TEST(Wipe, EveryKindOfHolderIsEmptiedAndOnlyItsOwnStorageOverwritten) {
-    for (const Case& c : kCases) {
+    std::vector<Case> cases = QtCases("bytes", kBytes);
+    for (Case& c : QtCases("text", kText)) cases.push_back(c);
+    cases.insert(cases.end(), std::begin(kCases), std::end(kCases));
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Seen seen = c.wipe();
         EXPECT_EQ(seen.holderEmpty, c.expected.holderEmpty);
