@@ -232,13 +232,13 @@ class MessagePipelines::Run {
             if (const Outcome outcome = step(); outcome != Outcome::Done) return outcome;
         return Outcome::Done;
     }
-    // The run's result, ended by why.
-    static EncryptionResult Stopped(EncryptionResult& result, Outcome why) {
-        result.outcome = why;
+    // The run's result with the outcome it ended with.
+    static EncryptionResult Ended(EncryptionResult& result, Outcome outcome) {
+        result.outcome = outcome;
         return result;
     }
-    static DecryptionResult Stopped(DecryptionResult& result, Outcome why) {
-        result.outcome = why;
+    static DecryptionResult Ended(DecryptionResult& result, Outcome outcome) {
+        result.outcome = outcome;
         return result;
     }
 
@@ -258,7 +258,8 @@ class MessagePipelines::Run {
     Outcome Open(const QString& key);
     Outcome Expand();
     Outcome Verify();
-    void SaveAppendedFile(const QString& folder);
+    // Done also when the user skips the file: the message itself was received.
+    Outcome SaveAppendedFile(const QString& folder);
     QString FolderForAppendedFile(const QString& requested);
     // Entry 148 and the line for an engine result code (a wrong key, a damaged file, ...). A
     // result that says the decrypted data could not be written also names the folder of
@@ -333,17 +334,17 @@ EncryptionResult MessagePipelines::EncryptMessage(const EncryptionRequest& reque
 EncryptionResult MessagePipelines::Run::Encrypt(const EncryptionRequest& request) {
     outputPath_ = request.outputPath;
     if (const Outcome prepared = PrepareText(request.text); prepared != Outcome::Done)
-        return Stopped(encrypted_, prepared);
+        return Ended(encrypted_, prepared);
     if (request.outputPath.isEmpty()) {
         Say(Text(Entry::kNoOutputFile), MsgIcon::None);
-        return Stopped(encrypted_, Outcome::Usage);
+        return Ended(encrypted_, Outcome::Usage);
     }
     const QString fileToAppend =
         request.fileToAppend.isEmpty() ? progress_.OfferFileToAppend() : request.fileToAppend;
     // The output would take the place of the file it carries.
     if (!fileToAppend.isEmpty() && SameFile(fileToAppend, request.outputPath)) {
         Say(Text(Entry::kOutputIsAnInput) + QLatin1Char(' ') + request.outputPath);
-        return Stopped(encrypted_, Outcome::Usage);
+        return Ended(encrypted_, Outcome::Usage);
     }
     progress_.ShowStatus(QStringLiteral("     ") + Text(Entry::kEncrypting) +
                          QStringLiteral(" ...     "));
@@ -352,13 +353,13 @@ EncryptionResult MessagePipelines::Run::Encrypt(const EncryptionRequest& request
     // the text or the key.
     if (!s_.random.seedFromSystem()) {
         Say(Text(Entry::kEncryptionFailed));
-        return Stopped(encrypted_, Outcome::Engine);
+        return Ended(encrypted_, Outcome::Engine);
     }
     if (const Outcome stop = FirstStop({[&] { return ReadFileToAppend(fileToAppend); },
                                         [&] { return BuildPackage(); }, [&] { return GoOn(); },
                                         [&] { return CompressPackage(); }, [&] { return GoOn(); }});
         stop != Outcome::Done)
-        return Stopped(encrypted_, stop);
+        return Ended(encrypted_, stop);
 
     // The output is written beside its place and renamed over it only when it is complete, so
     // a failure never destroys an earlier file of that name or leaves half a file.
@@ -366,7 +367,7 @@ EncryptionResult MessagePipelines::Run::Encrypt(const EncryptionRequest& request
     if (const Outcome stop = FirstStop({[&] { return Seal(request.key, output); },
                                         [&] { return DisguiseAndReplaceOutput(output); }});
         stop != Outcome::Done)
-        return Stopped(encrypted_, stop);
+        return Ended(encrypted_, stop);
     Finish(request.outputPath);
     return encrypted_;
 }
@@ -559,25 +560,24 @@ DecryptionResult MessagePipelines::DecryptMessage(const DecryptionRequest& reque
 DecryptionResult MessagePipelines::Run::Decrypt(const DecryptionRequest& request) {
     if (request.inputPath.isEmpty()) {
         Say(Text(Entry::kNoInputFile), MsgIcon::None);
-        return Stopped(decrypted_, Outcome::Usage);
+        return Ended(decrypted_, Outcome::Usage);
     }
     progress_.ReceivingStarts();
     if (!engineBuffers_.Allocate()) {
         Say(Text(Entry::kNoEngineDecrypt));
-        return Stopped(decrypted_, Outcome::Engine);
+        return Ended(decrypted_, Outcome::Engine);
     }
     if (const Outcome stop = FirstStop(
             {[&] { return GoOn(); }, [&] { return StripDisguise(request.inputPath); },
              [&] { return GoOn(); }, [&] { return Open(request.key); }, [&] { return GoOn(); },
              [&] { return Expand(); }, [&] { return GoOn(); }, [&] { return Verify(); }});
         stop != Outcome::Done)
-        return Stopped(decrypted_, stop);
+        return Ended(decrypted_, stop);
 
     decrypted_.text = FromCodePage(message_.text);
     progress_.ShowReceivedText(decrypted_.text);
-    decrypted_.outcome = Outcome::Done;
-    if (!message_.name.isEmpty()) SaveAppendedFile(request.folder);
-    return decrypted_;
+    return Ended(decrypted_,
+                 message_.name.isEmpty() ? Outcome::Done : SaveAppendedFile(request.folder));
 }
 
 Outcome MessagePipelines::Run::StripDisguise(const QString& inputPath) {
@@ -709,11 +709,11 @@ QString MessagePipelines::Run::FolderForAppendedFile(const QString& requested) {
     }
 }
 
-void MessagePipelines::Run::SaveAppendedFile(const QString& requestedFolder) {
+Outcome MessagePipelines::Run::SaveAppendedFile(const QString& requestedFolder) {
     QString folder = FolderForAppendedFile(requestedFolder);
     if (folder.isEmpty()) {
         decrypted_.appendedFile = AppendedFileState::Skipped;
-        return;
+        return Outcome::Done;
     }
     // The name comes from the received file: it never leaves the chosen folder and never
     // replaces what is there (a file of that name is kept and the new one saved beside it), and
@@ -726,11 +726,11 @@ void MessagePipelines::Run::SaveAppendedFile(const QString& requestedFolder) {
         Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder + QStringLiteral(":\n") +
             saved.text());
         decrypted_.appendedFile = AppendedFileState::WriteFailed;
-        decrypted_.outcome = Outcome::Output;
-        return;
+        return Outcome::Output;
     }
     decrypted_.appendedFile = AppendedFileState::Saved;
     decrypted_.savedPath = path;
+    return Outcome::Done;
 }
 
 Outcome MessagePipelines::Run::NotDecrypted(int result, const QString& writtenPath,
