@@ -2,6 +2,7 @@
 
 #include "PosixIo.h"
 #include "message/MessageFormat.h"
+#include "secret/Wipe.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,14 +53,14 @@ IoResult ReadAtMost(int fd, qint64 limit, QByteArray& data) {
             QByteArray grown(std::min(most, std::max(kFirstRoom, 2 * filled)), Qt::Uninitialized);
             if (filled > 0) std::memcpy(grown.data(), buffer.constData(), std::size_t(filled));
             // The text may be the message: what it outgrows is not freed with it still inside.
-            ::explicit_bzero(buffer.data(), std::size_t(buffer.size()));
+            Wipe(buffer);
             buffer.swap(grown);
         }
         const qint64 wanted = buffer.size() - filled;
         const ssize_t got = outside::ReadFull(fd, buffer.data() + filled, std::size_t(wanted));
         if (got < 0) {
             const int error = errno;
-            ::explicit_bzero(buffer.data(), std::size_t(buffer.size()));
+            Wipe(buffer);
             data.clear();
             return IoResult::FromErrno(error);
         }

@@ -6,6 +6,7 @@
 #include "UniqueFd.h"
 #include "files/FileIo.h"
 #include "key/KeyStrength.h"
+#include "secret/Wipe.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
 
@@ -33,7 +34,7 @@ int WriteKeyFile(const QString& path, const QString& key) {
     else
         error = outside::WriteAll(fd.get(), line.constData(), std::size_t(line.size()));
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-    line.fill('\0');
+    Wipe(line);
     if (const int closed = fd.close(); error == 0) error = closed;
     // Half a key would be worse than none.
     if (error != 0) ::unlink(QFile::encodeName(path).constData());
@@ -52,11 +53,11 @@ ExitStatus GenerateKeyCommand(const QString& keyFile, const ProgramText& text,
     }
     if (keyFile.isEmpty()) {
         const ExitStatus printed = PrintResult(*key, Entry::kCliKeyNotPrinted, text, out);
-        key->fill(QLatin1Char(' '));
+        Wipe(*key);
         return printed;
     }
     const int error = WriteKeyFile(keyFile, *key);
-    key->fill(QLatin1Char(' '));
+    Wipe(*key);
     if (error == EEXIST) {
         out.say(text.GetProgramText(Entry::kCliKeyFileExists) + QLatin1Char(' ') + keyFile);
         return ExitStatus::Output;

@@ -7,6 +7,7 @@
 #include "files/FileIo.h"
 #include "key/KeyMaterial.h"
 #include "secret/SecretBytes.h"
+#include "secret/Wipe.h"
 #include "text/CodePage.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
@@ -193,7 +194,7 @@ std::optional<QString> KeyFileText(const char* data, std::size_t size) {
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString key = utf8.decode(bytes);
     if (utf8.hasError()) {
-        key.fill(QLatin1Char(' '));
+        Wipe(key);
         return std::nullopt;
     }
     return key;
@@ -209,7 +210,7 @@ ExitStatus ObtainKey(const QString& keyFile, const ProgramText& text, const CliD
         out.say(text.GetProgramText(Entry::kKeyCharsWithoutByte) + QLatin1Char(' ') + unusable +
                 QLatin1Char('\n') + text.GetProgramText(Entry::kCliKeyFrom) + QLatin1Char(' ') +
                 found.source + QLatin1Char('.'));
-        found.key.fill(QLatin1Char(' '));
+        Wipe(found.key);
         return ExitStatus::Key;
     }
     const qsizetype significant = NormaliseKey(found.key).size();
@@ -220,11 +221,11 @@ ExitStatus ObtainKey(const QString& keyFile, const ProgramText& text, const CliD
                 QString::number(significant) + QLatin1Char(' ') + text.GetProgramText(unit) +
                 QStringLiteral(".\n") + text.GetProgramText(Entry::kCliKeyFrom) + QLatin1Char(' ') +
                 found.source + QLatin1Char('.'));
-        found.key.fill(QLatin1Char(' '));
+        Wipe(found.key);
         return ExitStatus::Key;
     }
     // Kept as the key dialog keeps a confirmed key, so that both give the same files.
     key = StoredKeyText(found.key);
-    found.key.fill(QLatin1Char(' '));
+    Wipe(found.key);
     return ExitStatus::Success;
 }

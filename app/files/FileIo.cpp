@@ -4,6 +4,7 @@
 #include "bindings/Utilpack.h"
 #include "files/TempBase.h"
 #include "files/TempFolders.h"
+#include "secret/Wipe.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +164,7 @@ IoResult AppendFileToString(const QString& path, QByteArray& data, qint64 extra,
     QByteArray grown;
     grown.reserve(room);
     grown.append(data.constData(), start);
-    if (data.isDetached()) ::explicit_bzero(data.data(), std::size_t(start));
+    Wipe(data);
     data.swap(grown);
     data.resize(start + length);
     const qint64 got = outside::ReadFull(file.get(), data.data() + start, std::size_t(length));

@@ -1,5 +1,6 @@
 #include "key/KeyMaterial.h"
 
+#include "secret/Wipe.h"
 #include "text/CodePage.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
@@ -29,8 +30,8 @@ SecretBytes EngineKeyBytes(const QString& quickKey) {
     QByteArray bytes = ToWindows1252Lossy(key);
     SecretBytes secret(bytes.constData(), std::size_t(bytes.size()));
     // The copies on the way are wiped in place before they are freed.
-    key.fill(QChar(0));
-    bytes.fill('\0');
+    Wipe(key);
+    Wipe(bytes);
     return secret;
 }
 

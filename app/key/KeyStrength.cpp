@@ -2,6 +2,7 @@
 
 #include "PosixIo.h"
 #include "key/KeyMaterial.h"
+#include "secret/Wipe.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
 
@@ -26,7 +27,7 @@ std::optional<QString> GenerateKey() {
         key += QLatin1Char(
             kGeneratedKeyAlphabet[bytes[std::size_t(i)] % kGeneratedKeyAlphabet.size()]);
     }
-    bytes.fill(0);
+    Wipe(bytes);
     return key;
 }
 
@@ -40,7 +41,7 @@ int TypedKeyBits(const QString& keyText) {
     QByteArray significant = NormaliseKey(keyText).toUtf8();
     if (significant.isEmpty()) return 0;
     const double bits = ZxcvbnMatch(significant.constData(), nullptr, nullptr);
-    significant.fill('\0');
+    Wipe(significant);
     return bits > 0 ? int(std::floor(bits)) : 0;
 }
 

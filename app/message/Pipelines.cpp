@@ -15,6 +15,7 @@
 #include "message/MessageFormat.h"
 #include "message/RandomSequence.h"
 #include "message/RandomnessReport.h"
+#include "secret/Wipe.h"
 #include "squeeze.h"
 #include "text/CodePage.h"
 #include "text/ProgramText.h"
@@ -24,6 +25,8 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <functional>
+#include <initializer_list>
 #include <string.h>
 #include <sys/statvfs.h>
 
@@ -116,16 +119,6 @@ using EngineBuffers =
 using SqueezeBuffers =
     OperationBuffers<Squeeze, &Squeeze::allocateBuffers, &Squeeze::releaseBuffers>;
 
-// Overwrites bytes in place (never a shared copy) and empties them.
-void WipeBytes(QByteArray& bytes) {
-    if (!bytes.isDetached()) {
-        bytes = QByteArray();
-        return;
-    }
-    ::explicit_bzero(bytes.data(), std::size_t(bytes.size()));
-    bytes.clear();
-}
-
 // The error number of an engine result that says the output could not be written; 0 for any
 // other result.
 int EngineWriteError(int result) {
@@ -203,7 +196,7 @@ class MessagePipelines::Run {
     ~Run() {
         for (QByteArray* bytes : {&textBytes_, &name_, &payload_, &package_, &packageDigest_,
                                   &message_.text, &message_.name, &message_.content})
-            WipeBytes(*bytes);
+            Wipe(*bytes);
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -228,30 +221,45 @@ class MessagePipelines::Run {
     }
 
   private:
-    // False, with the run marked cancelled, once the user has asked to stop.
-    bool GoOn() {
-        if (!progress_.CancelRequested()) return true;
-        failed_ = Outcome::Cancelled;
-        return false;
+    // Each step of a run returns Done to go on, or the outcome that stops the run, having said
+    // why. Cancelled once the user has asked to stop.
+    Outcome GoOn() const {
+        return progress_.CancelRequested() ? Outcome::Cancelled : Outcome::Done;
+    }
+    // The outcome of the first step that stops the run; Done when every step went on.
+    static Outcome FirstStop(std::initializer_list<std::function<Outcome()>> steps) {
+        for (const auto& step : steps)
+            if (const Outcome outcome = step(); outcome != Outcome::Done) return outcome;
+        return Outcome::Done;
+    }
+    // The run's result with the outcome it ended with.
+    static EncryptionResult Ended(EncryptionResult& result, Outcome outcome) {
+        result.outcome = outcome;
+        return result;
+    }
+    static DecryptionResult Ended(DecryptionResult& result, Outcome outcome) {
+        result.outcome = outcome;
+        return result;
     }
 
     // Encryption
-    bool PrepareText(const QString& typed);
-    bool ReadFileToAppend(const QString& path);
+    Outcome PrepareText(const QString& typed);
+    Outcome ReadFileToAppend(const QString& path);
     // The package's header (counts, text, name) in package_.
-    bool StartPackage();
-    bool BuildPackage();
-    bool CompressPackage();
-    bool Seal(const QString& key, StagedFile& output);
-    bool DisguiseAndReplaceOutput(StagedFile& output);
+    Outcome StartPackage();
+    Outcome BuildPackage();
+    Outcome CompressPackage();
+    Outcome Seal(const QString& key, StagedFile& output);
+    Outcome DisguiseAndReplaceOutput(StagedFile& output);
     void Finish(const QString& outputPath);
 
     // Decryption
-    bool StripDisguise(const QString& inputPath);
-    bool Open(const QString& key);
-    bool Expand();
-    bool Verify();
-    void SaveAppendedFile(const QString& folder);
+    Outcome StripDisguise(const QString& inputPath);
+    Outcome Open(const QString& key);
+    Outcome Expand();
+    Outcome Verify();
+    // Done also when the user skips the file: the message itself was received.
+    Outcome SaveAppendedFile(const QString& folder);
     QString FolderForAppendedFile(const QString& requested);
     // Entry 148 and the line for an engine result code (a wrong key, a damaged file, ...). A
     // result that says the decrypted data could not be written also names the folder of
@@ -284,7 +292,6 @@ class MessagePipelines::Run {
     PipelineProgress& progress_;
     QString title_;
     bool& diskNoticeShown_;
-    Outcome failed_ = Outcome::Done;
 
     EncryptionResult encrypted_;
     QString outputPath_;
@@ -325,24 +332,19 @@ EncryptionResult MessagePipelines::EncryptMessage(const EncryptionRequest& reque
 }
 
 EncryptionResult MessagePipelines::Run::Encrypt(const EncryptionRequest& request) {
-    const auto failed = [this] {
-        encrypted_.outcome = failed_;
-        return encrypted_;
-    };
     outputPath_ = request.outputPath;
-    if (!PrepareText(request.text)) return failed();
+    if (const Outcome prepared = PrepareText(request.text); prepared != Outcome::Done)
+        return Ended(encrypted_, prepared);
     if (request.outputPath.isEmpty()) {
         Say(Text(Entry::kNoOutputFile), MsgIcon::None);
-        encrypted_.outcome = Outcome::Usage;
-        return encrypted_;
+        return Ended(encrypted_, Outcome::Usage);
     }
     const QString fileToAppend =
         request.fileToAppend.isEmpty() ? progress_.OfferFileToAppend() : request.fileToAppend;
     // The output would take the place of the file it carries.
     if (!fileToAppend.isEmpty() && SameFile(fileToAppend, request.outputPath)) {
         Say(Text(Entry::kOutputIsAnInput) + QLatin1Char(' ') + request.outputPath);
-        encrypted_.outcome = Outcome::Usage;
-        return encrypted_;
+        return Ended(encrypted_, Outcome::Usage);
     }
     progress_.ShowStatus(QStringLiteral("     ") + Text(Entry::kEncrypting) +
                          QStringLiteral(" ...     "));
@@ -351,150 +353,144 @@ EncryptionResult MessagePipelines::Run::Encrypt(const EncryptionRequest& request
     // the text or the key.
     if (!s_.random.seedFromSystem()) {
         Say(Text(Entry::kEncryptionFailed));
-        encrypted_.outcome = Outcome::Engine;
-        return encrypted_;
+        return Ended(encrypted_, Outcome::Engine);
     }
-    if (!ReadFileToAppend(fileToAppend) || !BuildPackage() || !GoOn() || !CompressPackage() ||
-        !GoOn())
-        return failed();
+    if (const Outcome stop = FirstStop({[&] { return ReadFileToAppend(fileToAppend); },
+                                        [&] { return BuildPackage(); }, [&] { return GoOn(); },
+                                        [&] { return CompressPackage(); }, [&] { return GoOn(); }});
+        stop != Outcome::Done)
+        return Ended(encrypted_, stop);
 
     // The output is written beside its place and renamed over it only when it is complete, so
     // a failure never destroys an earlier file of that name or leaves half a file.
     StagedFile output(request.outputPath, StagedFile::Links::Follow);
-    if (!Seal(request.key, output) || !DisguiseAndReplaceOutput(output)) return failed();
+    if (const Outcome stop = FirstStop({[&] { return Seal(request.key, output); },
+                                        [&] { return DisguiseAndReplaceOutput(output); }});
+        stop != Outcome::Done)
+        return Ended(encrypted_, stop);
     Finish(request.outputPath);
     return encrypted_;
 }
 
-bool MessagePipelines::Run::PrepareText(const QString& typed) {
+Outcome MessagePipelines::Run::PrepareText(const QString& typed) {
     s_.report.ClearRM();
     encrypted_.text = TrimBlanks(typed);
     if (encrypted_.text.isEmpty()) {
         Say(Text(Entry::kNoTextToEncrypt), MsgIcon::None);
-        failed_ = Outcome::Usage;
-        return false;
+        return Outcome::Usage;
     }
     textBytes_ = ToCodePage(encrypted_.text);
     // Refused before anything is written: the count field holds five digits.
     if (textBytes_.size() > kMaxPackageTextBytes) {
         Say(Text(Entry::kTextTooLong));
-        failed_ = Outcome::Input;
-        return false;
+        return Outcome::Input;
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::ReadFileToAppend(const QString& path) {
+Outcome MessagePipelines::Run::ReadFileToAppend(const QString& path) {
     encrypted_.fileAppended = !path.isEmpty();
     if (!encrypted_.fileAppended) {
         payload_ = s_.random.RandomString(kFillerShortest, kFillerLongest, 1, 254);
-        return true;
+        return Outcome::Done;
     }
     // A bare relative name has no folder part: take the name from the absolute path, or the
     // file would travel without a name and never reach the receiver.
     name_ = ToCodePage(FileNameOfPath(QFileInfo(path).absoluteFilePath(), NameCase::AsWritten));
     if (name_.size() > MaxFileNameChars) {
         RefuseFileNameTooLong(s_.dialogs, s_.text);
-        failed_ = Outcome::Input;
-        return false;
+        return Outcome::Input;
     }
     // The file is read straight behind the package's header: the largest file is never held
     // twice. The checks of the choice are made again on what is read, since the file may have
     // changed since: a message the receiver would refuse is never sent.
-    if (!StartPackage()) return false;
+    if (const Outcome started = StartPackage(); started != Outcome::Done) return started;
     if (!AppendCheckedFile(s_.dialogs, s_.text, path, package_)) {
-        failed_ = Outcome::Input;
-        return false;
+        return Outcome::Input;
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::StartPackage() {
+Outcome MessagePipelines::Run::StartPackage() {
     if (PackageHeader(textBytes_, name_, package_) != PackageBuild::Ok) {
         Say(Text(Entry::kTextTooLong));
-        failed_ = Outcome::Input;
-        return false;
+        return Outcome::Input;
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::BuildPackage() {
+Outcome MessagePipelines::Run::BuildPackage() {
     MakeTempFolder();
     // The plaintext panel shows what the user sends: never the filler that stands in for a
     // missing file, nor the digest.
     if (encrypted_.fileAppended) {
         s_.report.FillPlaintextPanel(package_);
     } else {
-        if (!StartPackage()) return false;
+        if (const Outcome started = StartPackage(); started != Outcome::Done) return started;
         // Room for the whole package at once: growing it would leave copies of the plaintext in
         // freed memory.
         QByteArray whole;
         whole.reserve(package_.size() + payload_.size());
         whole.append(package_);
-        WipeBytes(package_);
+        Wipe(package_);
         package_.swap(whole);
         s_.report.FillPlaintextPanel(package_);
         package_ += payload_;
-        WipeBytes(payload_);
+        Wipe(payload_);
     }
     // The digest follows the package into the compressor's file; appended here, it would copy
     // the whole package, which the report shares.
     packageDigest_ = TextMD5Hex(s_.digest, package_).toLatin1();
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::CompressPackage() {
-    failed_ = Outcome::Output;
+Outcome MessagePipelines::Run::CompressPackage() {
     if (!NewTemp(packageFile_, QStringLiteral("plt"))) {
         SayNoTempFile(Entry::kNoTempName);
-        return false;
+        return Outcome::Output;
     }
     const IoResult written = WriteStringsToFile(package_, packageFile_.file(), packageDigest_);
     // The compressor reads the file: the package in memory would only double the peak.
-    WipeBytes(package_);
+    Wipe(package_);
     if (!written) {
         SayFileProblem(Entry::kCannotWriteTemp, packageFile_.path(), written.text());
-        return false;
+        return Outcome::Output;
     }
     if (!NewTemp(compressedFile_, QStringLiteral("squeeze"))) {
         SayNoTempFile(Entry::kNoSecondTempName);
-        return false;
+        return Outcome::Output;
     }
     {
         SqueezeBuffers buffers(s_.squeeze);
         if (!buffers.Allocate()) {
             Say(Text(Entry::kNoCompressEncrypt));
-            failed_ = Outcome::Engine;
-            return false;
+            return Outcome::Engine;
         }
         if (s_.squeeze.compressFile(packageFile_.libraryPath(), compressedFile_.libraryPath(), 0) !=
             SQUEEZE_OK) {
             // The temporary folder is where the compressed copy could not be written.
             SayFileProblem(Entry::kCannotWriteTemp, compressedFile_.path(),
                            LibraryFailureText(s_.squeeze.lastError()));
-            return false;
+            return Outcome::Output;
         }
     }
     packageFile_.Remove();
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::Seal(const QString& key, StagedFile& output) {
+Outcome MessagePipelines::Run::Seal(const QString& key, StagedFile& output) {
     if (!engineBuffers_.Allocate()) {
         Say(Text(Entry::kNoEngineEncrypt));
-        failed_ = Outcome::Engine;
-        return false;
+        return Outcome::Engine;
     }
     const SecretBytes engineKey = EngineKeyBytes(key);
     if (engineKey.isEmpty()) {
         NoKeyMessage(s_.dialogs, s_.text, true);
-        failed_ = Outcome::Key;
-        return false;
+        return Outcome::Key;
     }
     if (const IoResult staged = output.Create(); !staged) {
         SayFileProblem(Entry::kCannotWriteFile, outputPath_, staged.text());
-        failed_ = Outcome::Output;
-        return false;
+        return Outcome::Output;
     }
     s_.tumbler.initializeOperation(engineKey, kEncrypt, int(compressedFile_.file().size()),
                                    kNotDummy);
@@ -510,32 +506,29 @@ bool MessagePipelines::Run::Seal(const QString& key, StagedFile& output) {
         if (const int error = EngineWriteError(result); error != 0) {
             // The engine could not write the output: say where and why, not that it failed.
             SayFileProblem(Entry::kCannotWriteFile, outputPath_, SystemErrorText(error));
-            failed_ = Outcome::Output;
-            return false;
+            return Outcome::Output;
         }
         Say(Text(Entry::kEncryptionFailed));
-        failed_ = Outcome::Engine;
-        return false;
+        return Outcome::Engine;
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::DisguiseAndReplaceOutput(StagedFile& output) {
-    failed_ = Outcome::Output;
+Outcome MessagePipelines::Run::DisguiseAndReplaceOutput(StagedFile& output) {
     QByteArray& ciphertext = outputCiphertext_;
     if (const IoResult read = output.file().ReadAll(ciphertext); !read) {
         Say(read.text() + QLatin1Char('\n') + Text(Entry::kFileNotRead));
-        return false;
+        return Outcome::Output;
     }
     outputPrefix_ = MakeZipDisguise(quint32(ciphertext.size()), s_.random);
     IoResult written = output.file().Rewrite({&outputPrefix_, &ciphertext});
-    if (!GoOn()) return false;
+    if (const Outcome going = GoOn(); going != Outcome::Done) return going;
     if (written) written = output.Commit();
     if (!written) {
         SayFileProblem(Entry::kCannotWriteFile, outputPath_, written.text());
-        return false;
+        return Outcome::Output;
     }
-    return true;
+    return Outcome::Done;
 }
 
 void MessagePipelines::Run::Finish(const QString& outputPath) {
@@ -565,38 +558,33 @@ DecryptionResult MessagePipelines::DecryptMessage(const DecryptionRequest& reque
 }
 
 DecryptionResult MessagePipelines::Run::Decrypt(const DecryptionRequest& request) {
-    const auto failed = [this] {
-        decrypted_.outcome = failed_;
-        return decrypted_;
-    };
     if (request.inputPath.isEmpty()) {
         Say(Text(Entry::kNoInputFile), MsgIcon::None);
-        decrypted_.outcome = Outcome::Usage;
-        return decrypted_;
+        return Ended(decrypted_, Outcome::Usage);
     }
     progress_.ReceivingStarts();
     if (!engineBuffers_.Allocate()) {
         Say(Text(Entry::kNoEngineDecrypt));
-        decrypted_.outcome = Outcome::Engine;
-        return decrypted_;
+        return Ended(decrypted_, Outcome::Engine);
     }
-    if (!GoOn() || !StripDisguise(request.inputPath) || !GoOn() || !Open(request.key) || !GoOn() ||
-        !Expand() || !GoOn() || !Verify())
-        return failed();
+    if (const Outcome stop = FirstStop(
+            {[&] { return GoOn(); }, [&] { return StripDisguise(request.inputPath); },
+             [&] { return GoOn(); }, [&] { return Open(request.key); }, [&] { return GoOn(); },
+             [&] { return Expand(); }, [&] { return GoOn(); }, [&] { return Verify(); }});
+        stop != Outcome::Done)
+        return Ended(decrypted_, stop);
 
     decrypted_.text = FromCodePage(message_.text);
     progress_.ShowReceivedText(decrypted_.text);
-    decrypted_.outcome = Outcome::Done;
-    if (!message_.name.isEmpty()) SaveAppendedFile(request.folder);
-    return decrypted_;
+    return Ended(decrypted_,
+                 message_.name.isEmpty() ? Outcome::Done : SaveAppendedFile(request.folder));
 }
 
-bool MessagePipelines::Run::StripDisguise(const QString& inputPath) {
-    failed_ = Outcome::Output;
+Outcome MessagePipelines::Run::StripDisguise(const QString& inputPath) {
     MakeTempFolder();
     if (!NewTemp(cipherFile_, QStringLiteral("lop"))) {
         SayNoTempFile(Entry::kCannotReadInput);
-        return false;
+        return Outcome::Output;
     }
     QByteArray received;
     if (const IoResult read = ReadFileToString(inputPath, received, kLargestOutputFileBytes + 1);
@@ -604,14 +592,12 @@ bool MessagePipelines::Run::StripDisguise(const QString& inputPath) {
         // The received file itself is what cannot be read: name it, not the temporary folder.
         Say(Text(Entry::kReceivedFileUnreadable) + QLatin1Char(' ') + inputPath +
             QStringLiteral(":\n") + read.text());
-        failed_ = Outcome::Input;
-        return false;
+        return Outcome::Input;
     }
     const qsizetype start = CiphertextStart(received);
     if (start < 0 || received.size() > kLargestOutputFileBytes) {
         Say(Text(Entry::kNotAMessage));
-        failed_ = Outcome::Input;
-        return false;
+        return Outcome::Input;
     }
     receivedBytes_ = received.size();
     // Written from the received bytes in place: no second copy of a message of megabytes.
@@ -621,25 +607,23 @@ bool MessagePipelines::Run::StripDisguise(const QString& inputPath) {
         const QString path = cipherFile_.path();
         cipherFile_.Remove();
         SayFileProblem(Entry::kCannotWriteFile, path, written.text());
-        if (ciphertext.isEmpty()) failed_ = Outcome::Input;
-        return false;
+        // With nothing to write, the received file is what held no ciphertext.
+        return ciphertext.isEmpty() ? Outcome::Input : Outcome::Output;
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::Open(const QString& key) {
+Outcome MessagePipelines::Run::Open(const QString& key) {
     if (!NewTemp(compressedFile_, QStringLiteral("dec"))) {
         cipherFile_.Remove();
         SayNoTempFile(Entry::kNoTempName);
-        failed_ = Outcome::Output;
-        return false;
+        return Outcome::Output;
     }
     const SecretBytes engineKey = EngineKeyBytes(key);
     if (engineKey.isEmpty()) {
         cipherFile_.Remove();
         NoKeyMessage(s_.dialogs, s_.text, false);
-        failed_ = Outcome::Key;
-        return false;
+        return Outcome::Key;
     }
     s_.tumbler.initializeOperation(engineKey, kDecrypt, int(receivedBytes_), kNotDummy);
     const qint16 result =
@@ -650,26 +634,23 @@ bool MessagePipelines::Run::Open(const QString& key) {
     engineBuffers_.Release();
     // Whatever partial output the engine kept is plaintext: it goes with compressedFile_.
     if (result != TUMBLER_OK) {
-        failed_ = NotDecrypted(result, compressedFile_.path(), writeError);
-        return false;
+        return NotDecrypted(result, compressedFile_.path(), writeError);
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::Expand() {
+Outcome MessagePipelines::Run::Expand() {
     int expanded = 0;
     int expandError = 0;
     {
         SqueezeBuffers buffers(s_.squeeze);
         if (!buffers.Allocate()) {
             Say(Text(Entry::kNoCompressDecrypt));
-            failed_ = Outcome::Engine;
-            return false;
+            return Outcome::Engine;
         }
         if (!NewTemp(packageFile_, QStringLiteral("dcr"))) {
             SayNoTempFile(Entry::kNoSecondTempName);
-            failed_ = Outcome::Output;
-            return false;
+            return Outcome::Output;
         }
         expanded = s_.squeeze.expandFile(compressedFile_.libraryPath(), packageFile_.libraryPath(),
                                          int(kLargestPackageBytes));
@@ -682,38 +663,34 @@ bool MessagePipelines::Run::Expand() {
         // expansion's checks then refuse it, and leave no package file behind to read.
         packageFile_.Remove();
         s_.tempFolder.RemoveMsgTempFolder();
-        failed_ = NotDecrypted(ExpansionAsEngineResult(expanded), packagePath,
-                               expanded == SQUEEZE_DESTINATION_ERROR ? expandError : 0);
-        return false;
+        return NotDecrypted(ExpansionAsEngineResult(expanded), packagePath,
+                            expanded == SQUEEZE_DESTINATION_ERROR ? expandError : 0);
     }
     const IoResult read = packageFile_.file().ReadAll(package_, kLargestPackageBytes + 1);
     packageFile_.Remove();
     s_.tempFolder.RemoveMsgTempFolder();
     if (!read) {
         SayFileProblem(Entry::kCannotReadPackage, packagePath, read.text());
-        failed_ = Outcome::Output;
-        return false;
+        return Outcome::Output;
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool MessagePipelines::Run::Verify() {
+Outcome MessagePipelines::Run::Verify() {
     if (CheckPackageDigest(s_.digest, package_) == PackageStatus::DigestMismatch &&
         !Ask(Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
                  QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
              Question::UnpackChangedMessage, MsgIcon::Exclamation)) {
-        failed_ = Outcome::DigestMismatch;
-        return false;
+        return Outcome::DigestMismatch;
     }
     // The appended file's content keeps the package's storage: the plaintext is held once.
     message_ = ParsePackageBodyInPlace(package_);
-    WipeBytes(package_);
+    Wipe(package_);
     if (message_.status == PackageStatus::Unreadable) {
         Say(Text(Entry::kNotAMessage));
-        failed_ = Outcome::Input;
-        return false;
+        return Outcome::Input;
     }
-    return true;
+    return Outcome::Done;
 }
 
 QString MessagePipelines::Run::FolderForAppendedFile(const QString& requested) {
@@ -732,11 +709,11 @@ QString MessagePipelines::Run::FolderForAppendedFile(const QString& requested) {
     }
 }
 
-void MessagePipelines::Run::SaveAppendedFile(const QString& requestedFolder) {
+Outcome MessagePipelines::Run::SaveAppendedFile(const QString& requestedFolder) {
     QString folder = FolderForAppendedFile(requestedFolder);
     if (folder.isEmpty()) {
         decrypted_.appendedFile = AppendedFileState::Skipped;
-        return;
+        return Outcome::Done;
     }
     // The name comes from the received file: it never leaves the chosen folder and never
     // replaces what is there (a file of that name is kept and the new one saved beside it), and
@@ -749,11 +726,11 @@ void MessagePipelines::Run::SaveAppendedFile(const QString& requestedFolder) {
         Say(Text(Entry::kCannotWriteAppended) + QLatin1Char(' ') + folder + QStringLiteral(":\n") +
             saved.text());
         decrypted_.appendedFile = AppendedFileState::WriteFailed;
-        decrypted_.outcome = Outcome::Output;
-        return;
+        return Outcome::Output;
     }
     decrypted_.appendedFile = AppendedFileState::Saved;
     decrypted_.savedPath = path;
+    return Outcome::Done;
 }
 
 Outcome MessagePipelines::Run::NotDecrypted(int result, const QString& writtenPath,

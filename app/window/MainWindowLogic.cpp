@@ -9,6 +9,7 @@
 #include "key/KeyMaterial.h"
 #include "message/RandomnessReport.h"
 #include "secret/ProcessGuard.h"
+#include "secret/Wipe.h"
 #include "text/CodePage.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
@@ -33,13 +34,6 @@ QString Grouped(qint64 n) {
 QString CountText(const QString& entryText, qint64 n) {
     QString text = entryText;
     return text.replace(QLatin1Char('2'), Grouped(n));
-}
-
-// Overwrites a text's characters in place before it is emptied, so the key does not linger in
-// the string's buffer.
-void Blank(QString& text) {
-    text.fill(QLatin1Char(' '));
-    text.clear();
 }
 
 // How long a path's file is in bytes; 0 when it cannot be found.
@@ -82,7 +76,7 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
                  logic_.Text(Entry::kChooseFileToAppend),
              model_.cmdEncryptMessage.text, MsgIcon::None, MsgButtons::YesNo, MsgAnswer::No,
              Question::OfferFileToAppend});
-        if (answer == MsgAnswer::Yes) logic_.cmdSpecifyFile_Click(0);
+        if (answer == MsgAnswer::Yes) logic_.ChooseFileToAppend();
         return model_.txbFile[0].text;
     }
     void ReceivingStarts() override {
@@ -104,7 +98,7 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
         model_.txbFile[1].text.clear();
     }
     QString ChooseFolderForAppendedFile() override {
-        logic_.cmdSpecifyFile_Click(1);
+        logic_.ChooseFolderForAppendedFile();
         return model_.folderForAppendedFile;
     }
     // A signal that asks the program to quit stops the operation at its next step.
@@ -323,32 +317,51 @@ void MainWindowLogic::cmdHideShowQuickKey_Click() {
 }
 
 void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
-    using M = MainWindowModel;
-    const QString zipFilter = Text(Entry::kMessageFilesFilter) + QStringLiteral(" | *.zip");
-    const QString chooseZip = QStringLiteral("--") + Text(Entry::kChooseZipFile);
-    if (model_.encryptMode && Index == 0) {
-        const QString chosen =
-            dialogs_.chooseOpenFile(Chooser::FileToAppend, Text(Entry::kFileToAppend),
-                                    Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
-        if (!chosen.isEmpty()) UseFileToAppend(chosen);
-    } else if (model_.encryptMode) {
-        // The encrypt button asks before an existing output file is replaced, once the name
-        // is final: the dialog must not ask about the name before ".zip" is added.
-        const QString chosen = WithZipExtension(
-            dialogs_.chooseSaveFile(Chooser::OutputFile, Text(Entry::kOutputFile) + chooseZip,
-                                    zipFilter, ReplaceQuestion::ByCaller));
-        if (chosen.isEmpty()) return;
-        model_.SavedFileNames[M::kOutputFile] = chosen;
-        model_.txbFile[1].text = chosen;
-        model_.cmdClearFile[1].visible = true;
-    } else if (Index == 0) {
-        const QString chosen = dialogs_.chooseOpenFile(
-            Chooser::InputFile, Text(Entry::kInputFile) + chooseZip, zipFilter, true);
-        if (!chosen.isEmpty()) UseInputFile(chosen);
-    } else {
-        UseFolderForAppendedFile(dialogs_.chooseFolder(Chooser::FolderForAppendedFile,
-                                                       Text(Entry::kChooseAppendFolder)));
-    }
+    if (model_.encryptMode && Index == 0)
+        ChooseFileToAppend();
+    else if (model_.encryptMode)
+        ChooseOutputFile();
+    else if (Index == 0)
+        ChooseInputFile();
+    else
+        ChooseFolderForAppendedFile();
+}
+
+void MainWindowLogic::ChooseFileToAppend() {
+    const QString chosen =
+        dialogs_.chooseOpenFile(Chooser::FileToAppend, Text(Entry::kFileToAppend),
+                                Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
+    if (!chosen.isEmpty()) UseFileToAppend(chosen);
+}
+
+void MainWindowLogic::ChooseOutputFile() {
+    // The encrypt button asks before an existing output file is replaced, once the name is
+    // final: the dialog must not ask about the name before ".zip" is added.
+    const QString chosen = WithZipExtension(dialogs_.chooseSaveFile(
+        Chooser::OutputFile,
+        Text(Entry::kOutputFile) + QStringLiteral("--") + Text(Entry::kChooseZipFile),
+        MessageFilesFilter(), ReplaceQuestion::ByCaller));
+    if (chosen.isEmpty()) return;
+    model_.SavedFileNames[MainWindowModel::kOutputFile] = chosen;
+    model_.txbFile[1].text = chosen;
+    model_.cmdClearFile[1].visible = true;
+}
+
+void MainWindowLogic::ChooseInputFile() {
+    const QString chosen = dialogs_.chooseOpenFile(Chooser::InputFile,
+                                                   Text(Entry::kInputFile) + QStringLiteral("--") +
+                                                       Text(Entry::kChooseZipFile),
+                                                   MessageFilesFilter(), true);
+    if (!chosen.isEmpty()) UseInputFile(chosen);
+}
+
+void MainWindowLogic::ChooseFolderForAppendedFile() {
+    UseFolderForAppendedFile(
+        dialogs_.chooseFolder(Chooser::FolderForAppendedFile, Text(Entry::kChooseAppendFolder)));
+}
+
+QString MainWindowLogic::MessageFilesFilter() const {
+    return Text(Entry::kMessageFilesFilter) + QStringLiteral(" | *.zip");
 }
 
 void MainWindowLogic::UseFileToAppend(const QString& chosen) {
@@ -447,8 +460,8 @@ void MainWindowLogic::CompleteStartup() {
 }
 
 void MainWindowLogic::cmdQuit_Click() {
-    Blank(model_.key);
-    Blank(model_.txbQuickKey.text);
+    Wipe(model_.key);
+    Wipe(model_.txbQuickKey.text);
     services_.tempFolder.RemoveMsgTempFolder();
 }
 
@@ -653,8 +666,8 @@ void MainWindowLogic::cmdClearQuickKey_Click() {
             return;
         }
     }
-    Blank(model_.key);
-    Blank(model_.txbQuickKey.text);
+    Wipe(model_.key);
+    Wipe(model_.txbQuickKey.text);
     model_.cmdHideShowQuickKey.visible = false;
     model_.cmdClearQuickKey.visible = false;
     model_.lblNoKeySpecified.visible = true;

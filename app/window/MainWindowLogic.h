@@ -109,6 +109,13 @@ class MainWindowLogic {
     void ShowOperationEnd();
     void LoadTextbox();
     void LoadTextboxFrom(const QString& path);
+    // The file choices, each asking for one thing and taking what was chosen; the click handler
+    // and the pipeline's questions both use them, so a question never runs a handler.
+    void ChooseFileToAppend();
+    void ChooseOutputFile();
+    void ChooseInputFile();
+    void ChooseFolderForAppendedFile();
+    QString MessageFilesFilter() const;
     void UseFileToAppend(const QString& chosen);
     void UseInputFile(const QString& chosen);
     void UseFolderForAppendedFile(const QString& folder);
