@@ -127,8 +127,7 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
         NoKeyMessage(dialogs_, text_, true);
         return Outcome::Key;
     }
-    if (model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey) && AskToShowQuickKey())
-        return Outcome::Declined;
+    if (model_.quickKeyHidden && AskToShowQuickKey()) return Outcome::Declined;
 
     model_.cmdSpecifyFile[1].visible = true;
     model_.appendedFileLabelInFront = false;
@@ -171,8 +170,7 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
         NoKeyMessage(dialogs_, text_, false);
         return Outcome::Key;
     }
-    if (model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey) && AskToShowQuickKey())
-        return Outcome::Declined;
+    if (model_.quickKeyHidden && AskToShowQuickKey()) return Outcome::Declined;
 
     // A folder chosen after the appended file of this very file was skipped is where it goes
     // now: the receiver chose it for that purpose, and is not asked again.
@@ -300,13 +298,18 @@ bool MainWindowLogic::AskToShowQuickKey() {
 }
 
 void MainWindowLogic::cmdHideShowQuickKey_Click() {
-    if (model_.cmdHideShowQuickKey.text != Text(Entry::kHideKey)) {
+    if (model_.quickKeyHidden) {
         model_.txbQuickKey.text = model_.strQuickKey;
-        model_.cmdHideShowQuickKey.text = Text(Entry::kHideKey);
+        SetQuickKeyHidden(false);
     } else {
         model_.txbQuickKey.text.clear();
-        model_.cmdHideShowQuickKey.text = Text(Entry::kShowKey);
+        SetQuickKeyHidden(true);
     }
+}
+
+void MainWindowLogic::SetQuickKeyHidden(bool hidden) {
+    model_.quickKeyHidden = hidden;
+    model_.cmdHideShowQuickKey.text = Text(hidden ? Entry::kShowKey : Entry::kHideKey);
 }
 
 void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
@@ -417,10 +420,7 @@ void MainWindowLogic::SetLanguageDependentProgramText() {
         model_.cmdSpecifyFile[row].text =
             model_.FileButtonCaptions[M::SlotOf(row, encryptCaptions)];
     // The button keeps saying show or hide, whatever the language was.
-    const QString hideShow = model_.cmdHideShowQuickKey.text;
-    const bool saysShow = hideShow == QLatin1String("Show") ||
-                          hideShow == QLatin1String("Zeigen") || hideShow == Text(Entry::kShowKey);
-    model_.cmdHideShowQuickKey.text = Text(saysShow ? Entry::kShowKey : Entry::kHideKey);
+    SetQuickKeyHidden(model_.quickKeyHidden);
     model_.lblNoKeySpecified.text = Text(Entry::kNoKeySpecified);
     model_.Repaint();
 }
@@ -597,8 +597,7 @@ void MainWindowLogic::cmdClearFile_Click(int Index) {
 // ---------------------------------------------------------------------------------------
 
 void MainWindowLogic::cmdQuickKey_Click(const KeyDialog& keyDialog) {
-    const bool hidden = model_.cmdHideShowQuickKey.visible &&
-                        model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey);
+    const bool hidden = model_.cmdHideShowQuickKey.visible && model_.quickKeyHidden;
     model_.cmdHideShowQuickKey.visible = false;
     model_.cmdClearQuickKey.visible = false;
     // The key box shows the key again, so that what follows reads the current key.
@@ -623,14 +622,14 @@ void MainWindowLogic::RefreshKeyControls() {
     model_.cmdHideShowQuickKey.visible = set;
     model_.cmdClearQuickKey.visible = set;
     model_.lblNoKeySpecified.visible = !set;
-    model_.cmdHideShowQuickKey.text = Text(set ? Entry::kHideKey : Entry::kShowKey);
+    SetQuickKeyHidden(!set);
     model_.strQuickKey = model_.txbQuickKey.text;
 }
 
 void MainWindowLogic::cmdClearQuickKey_Click() {
     if (model_.blnStartupCompleted) {
         model_.txbQuickKey.text = model_.strQuickKey;
-        model_.cmdHideShowQuickKey.text = Text(Entry::kHideKey);
+        SetQuickKeyHidden(false);
         const MsgAnswer answer = dialogs_.showMessage(
             {Text(Entry::kClearKeyQuestion), model_.cmdClearQuickKey.text, MsgIcon::None,
              MsgButtons::YesNo, MsgAnswer::No, Question::ClearKey});

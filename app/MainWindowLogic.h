@@ -99,6 +99,8 @@ class MainWindowLogic {
     enum class DropItem { File, Folder };
     class WindowProgress;
     QString Text(Entry entry) const;
+    // The key box's hidden state and the caption that goes with it in the current language.
+    void SetQuickKeyHidden(bool hidden);
     void ApplyDecryption(const DecryptionResult& result);
     // The completion box of a decryption.
     void ReportDecryption(const DecryptionResult& result);

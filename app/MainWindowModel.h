@@ -82,6 +82,9 @@ class MainWindowModel {
     bool blnEncrypt = true; // optEncrypt selected
     bool blnStartupCompleted = false;
     QString strQuickKey;
+    // The key box hides the key: the hide/show-key button offers to show it. Kept apart from the
+    // button's caption, which changes with the language.
+    bool quickKeyHidden = false;
     QString strFolderForAppendedFile;
     // The received file whose appended file the user skipped: a folder chosen afterwards is
     // used by the next decryption of that file.

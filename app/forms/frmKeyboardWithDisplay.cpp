@@ -87,10 +87,13 @@ void frmKeyboardWithDisplay::SetLanguageDependentCaptions() {
     setWindowTitle(text_.GetProgramText(Entry::kSetKey));
     cmdYes->setText(text_.GetProgramText(Entry::kKeyDialogYes));
     cmdNo->setText(text_.GetProgramText(Entry::kKeyDialogNo));
-    cmdCancel->setText(QStringLiteral("Close"));
+    cmdCancel->setText(text_.GetProgramText(Entry::kCloseRandomness));
     cmdGenerate->setText(text_.GetProgramText(Entry::kGenerateKey));
     cmdGenerate->setToolTip(text_.GetProgramText(Entry::kGenerateKeyTip));
     lblWeakKey->setText(text_.GetProgramText(Entry::kWeakKey));
+    lblUseThisKey->setText(text_.GetProgramText(Entry::kUseThisKey));
+    // The labels that count and judge the key, in the new words.
+    txbKey_Change();
 }
 
 QString frmKeyboardWithDisplay::keyText() const {

@@ -70,7 +70,8 @@ void frmLargeTextbox::SetLanguageDependentCaptions() {
     // Named after the button that opens it, so the user knows what the big window is.
     setWindowTitle(text_.GetProgramText(Entry::kEnlargeTextbox));
     cmdSave->setText(text_.GetProgramText(Entry::kSaveLargeText));
-    cmdCancel->setText(QStringLiteral("Close"));
+    cmdCancel->setText(text_.GetProgramText(Entry::kCloseRandomness));
+    txbText->setAccessibleName(text_.GetProgramText(Entry::kMessageTextName));
     UpdateCopyCaption();
 }
 

@@ -1,6 +1,7 @@
 // sealpost: the desktop program. Its main window is the program: it lives as long as the
 // window does. "sealpost FILE" opens it with a received message ready to decrypt.
 #include "Language.h"
+#include "LanguageChoice.h"
 #include "ProcessGuard.h"
 #include "StartArguments.h"
 #include "TextEntries.h"
@@ -24,7 +25,8 @@ class StartText : private UserDialogs {
   public:
     StartText() : utilpack_(ProgramFolder()), text_(utilpack_) {
         loaded_ = text_.LoadProgramText(ProgramFolder(), frmMain::ProgramTextFileName(), *this);
-        text_.SetLanguageIndex(ProgramText::kEnglish);
+        // In the language the window would speak.
+        text_.SetLanguageIndex(StartupLanguage(QProcessEnvironment::systemEnvironment()));
     }
     // message in the program's words, or why there are none.
     QString operator()(const std::function<QString(const ProgramText&)>& message) const {
