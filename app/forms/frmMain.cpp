@@ -502,6 +502,7 @@ void frmMain::ApplyFontsAndColours() {
             SetTextColour(*widget, kBlack);
     SetTextColour(*optEncrypt, kYellow);
     SetTextColour(*optDecrypt, kYellow);
+    SetTextColour(*lblLanguage, kYellow);
     SetTextColour(*lblQuillon, kBlue);
     QFont link = lblQuillon->font();
     link.setUnderline(true);
@@ -563,6 +564,8 @@ void frmMain::cboLanguage_Click(int index) {
     // The status labels and tool tips that depend on the window's state, in the new words.
     logic_->Clock_Timer();
     ShowModel();
+    // Longer captions widen the window at once, before anything is drawn cut.
+    if (layout()) layout()->activate();
 }
 
 void frmMain::Clock_Timer() {
