@@ -564,7 +564,9 @@ void frmMain::cboLanguage_Click(int index) {
     // The status labels and tool tips that depend on the window's state, in the new words.
     logic_->Clock_Timer();
     ShowModel();
-    // Longer captions widen the window at once, before anything is drawn cut.
+    // Longer captions widen the window at once, before anything is drawn cut: the areas'
+    // layouts take in their new captions first, then the window's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (layout()) layout()->activate();
 }
 
