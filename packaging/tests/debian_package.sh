@@ -23,6 +23,10 @@ for package in libqt6widgets6 libqt6core6 libzstd1 libssl3 libc6 qt6-qpa-plugins
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
 done
 
+# Qt's own texts in the program's language: recommended, as the program works without them.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ ", $recommends," == *", qt6-translations-l10n"[\ ,]* ]] || fail "Recommends lacks qt6-translations-l10n"
+
 # No errors. Each warning kept is a known one, for the reason given beside it.
 kept_warnings=(
     # Not uploaded to Debian, so there is no bug asking for the package to close.
