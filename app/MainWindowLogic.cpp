@@ -94,7 +94,7 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
         model_.Repaint();
     }
     void ShowAppendedFileRow() override {
-        model_.lblAppendedFile.text = logic_.Text(Entry::kAppendedFile) + QLatin1Char(':');
+        logic_.SetAppendedFileLabel(Entry::kAppendedFile, true);
         model_.cmdSpecifyFile[1].enabled = true;
         model_.txbFile[1].enabled = true;
         model_.Frame1.visible = true;
@@ -235,12 +235,12 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         model_.lblAppendedFile.visible = true;
         model_.appendedFileLabelInFront = true;
         model_.txbFile[1].text = result.savedPath;
-        model_.lblAppendedFile.text = Text(Entry::kAppendedSavedAs) + QLatin1Char(':');
+        SetAppendedFileLabel(Entry::kAppendedSavedAs, true);
         break;
     case AppendedFileState::Skipped:
         // The folder button and box stay at hand, so the receiver can choose a folder and
         // decrypt again.
-        model_.lblAppendedFile.text = Text(Entry::kAppendedNotSaved);
+        SetAppendedFileLabel(Entry::kAppendedNotSaved, false);
         model_.strSkippedReceivedFile = model_.txbFile[0].text;
         model_.cmdSpecifyFile[1].text =
             model_.FileButtonCaptions[MainWindowModel::kFolderForAppendedFile];
@@ -249,7 +249,7 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         model_.txbFile[1].enabled = true;
         break;
     case AppendedFileState::WriteFailed:
-        model_.lblAppendedFile.text = Text(Entry::kAppendedWriteFailed);
+        SetAppendedFileLabel(Entry::kAppendedWriteFailed, false);
         model_.txbFile[1].text.clear();
         break;
     }
@@ -305,6 +305,12 @@ void MainWindowLogic::cmdHideShowQuickKey_Click() {
         model_.txbQuickKey.text.clear();
         SetQuickKeyHidden(true);
     }
+}
+
+void MainWindowLogic::SetAppendedFileLabel(Entry entry, bool colon) {
+    model_.appendedFileLabel = entry;
+    model_.appendedFileLabelColon = colon;
+    model_.lblAppendedFile.text = Text(entry) + (colon ? QStringLiteral(":") : QString());
 }
 
 void MainWindowLogic::SetQuickKeyHidden(bool hidden) {
@@ -400,7 +406,7 @@ void MainWindowLogic::SetLanguageDependentProgramText() {
     model_.cmdEnlargeTextbox.text = Text(Entry::kEnlargeTextbox);
     ShowTextboxSize();
     ShowClipboardSize();
-    model_.lblAppendedFile.text = Text(Entry::kAppendedFile);
+    SetAppendedFileLabel(model_.appendedFileLabel, model_.appendedFileLabelColon);
     for (Control* clear :
          {&model_.cmdClearFile[0], &model_.cmdClearFile[1], &model_.cmdClearQuickKey})
         clear->text = Text(Entry::kClear);

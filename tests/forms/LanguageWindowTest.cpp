@@ -211,6 +211,35 @@ TEST_F(LanguageWindowTest, TheKeyButtonSaysShowOrHideInEveryLanguage) {
     }
 }
 
+TEST_F(LanguageWindowTest, WhereTheReceivedFileWentIsSaidAgainInTheNewLanguage) {
+    Start();
+    SetKey();
+    for (const char* folder : {"work", "received"})
+        ASSERT_TRUE(QDir(root_.path()).mkdir(QString::fromLatin1(folder)));
+    QFile notes(root_.filePath("work/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray("appended notes, long enough to be measured. ").repeated(4));
+    notes.close();
+    QTest::keyClicks(window_->txbText, QStringLiteral("A message with notes."));
+    dialogs_.queueChoice(root_.filePath("work/notes.txt"));
+    ClickControl(*window_, "cmdSpecifyFile_0");
+    dialogs_.queueChoice(root_.filePath("work/out.zip"));
+    ClickControl(*window_, "cmdSpecifyFile_1");
+    ClickControl(*window_, "cmdEncryptMessage");
+    ClickControl(*window_, "optDecrypt");
+    dialogs_.queueChoice(root_.filePath("work/out.zip"));
+    ClickControl(*window_, "cmdSpecifyFile_0");
+    dialogs_.queueChoice(root_.filePath("received"));
+    ClickControl(*window_, "cmdDecryptMessage");
+    ASSERT_TRUE(QFile::exists(root_.filePath("received/notes.txt")));
+
+    Pick(1);
+    const QString savedAs = TextOf(1, Entry::kAppendedSavedAs);
+    EXPECT_EQ(window_->lblAppendedFile->text(), savedAs + QLatin1Char(':'));
+    EXPECT_EQ(window_->txbFile[1]->accessibleName(), savedAs);
+    EXPECT_EQ(window_->txbFile[1]->text(), root_.filePath("received/notes.txt"));
+}
+
 TEST_F(LanguageWindowTest, APickedLanguageIsRememberedAndWinsOverTheLocale) {
     Start();
     Pick(4);
