@@ -8,12 +8,12 @@
 #   FOLDER=/dev/shm)
 # Each folder holds tumbler_file beside its libtumbler.so.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 reference=$(realpath "$1")
-bin=$(realpath "${2:-build/release/bin}")
+bin=$(bench_bin "${2:-}")
 size=$(( ${SIZE_MIB:-64} * 1024 * 1024 ))
 runs=${RUNS:-7}
-work=$(mktemp -d "${FOLDER:-/dev/shm}/sealpost-builds-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+bench_temp work sealpost-builds "${FOLDER:-/dev/shm}"
 
 "$bin/tumbler_file" sample random "$size" "$work/random"
 "$bin/tumbler_file" sample text "$size" "$work/text"
@@ -24,23 +24,21 @@ for kind in random text; do
     "$reference/tumbler_file" enc "$f" "$f.ref.tmb" "$work/key"
     "$bin/tumbler_file" enc "$f" "$f.tmb" "$work/key"
     cmp -s "$f.tmb" "$f.ref.tmb" || { echo "the builds wrote different ciphertext for $kind"; exit 1; }
-    hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$kind-encrypt.json" \
+    bench_time "$work/$kind-encrypt.json" \
         -n reference "$reference/tumbler_file enc $f $f.ref.out $work/key" \
-        -n new "$bin/tumbler_file enc $f $f.out $work/key" >/dev/null
-    hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$kind-decrypt.json" \
+        -n new "$bin/tumbler_file enc $f $f.out $work/key"
+    bench_time "$work/$kind-decrypt.json" \
         -n reference "$reference/tumbler_file dec $f.tmb $f.ref.out $work/key" \
-        -n new "$bin/tumbler_file dec $f.tmb $f.out $work/key" >/dev/null
+        -n new "$bin/tumbler_file dec $f.tmb $f.out $work/key"
     cmp -s "$f" "$f.out" || { echo "round trip of $kind failed"; exit 1; }
 done
 
-python3 - "$work" "$size" <<'PY'
-import json, statistics, sys
+bench_python "$work" "$size" <<'PY'
 work, size = sys.argv[1], int(sys.argv[2])
 print(f"{'case':16} {'reference MB/s':>15} {'new MB/s':>9} {'new/reference':>14}")
 for kind in ("random", "text"):
     for op in ("encrypt", "decrypt"):
-        m = {r["command"]: statistics.median(r["times"])
-             for r in json.load(open(f"{work}/{kind}-{op}.json"))["results"]}
+        m = medians(f"{work}/{kind}-{op}.json")
         ref, new = size / m["reference"] / 1e6, size / m["new"] / 1e6
         print(f"{kind + ' ' + op:16} {ref:15.1f} {new:9.1f} {new / ref:14.2f}")
 PY

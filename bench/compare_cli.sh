@@ -5,10 +5,10 @@
 # concatenated). Prints each command's median, the ratio sealpost/gpg and the output sizes.
 #   bench/compare_cli.sh [BUILD_BIN_FOLDER]      (RUNS=10 by default)
 set -euo pipefail
-bin=$(realpath "${1:-build/release/bin}")
+. "$(dirname "$0")/lib.sh"
+bin=$(bench_bin "${1:-}")
 runs=${RUNS:-10}
-work=$(mktemp -d /dev/shm/sealpost-cli-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+bench_temp work sealpost-cli-bench
 
 # The message, the two appended files and what gpg encrypts.
 "$bin/tumbler_file" sample text 61440 "$work/text.txt"
@@ -31,12 +31,12 @@ gpg_common="gpg --batch --yes --quiet --pinentry-mode loopback --passphrase benc
 cli="$bin/sealpost-cli"
 
 for kind in textlike random; do
-    hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$kind-encrypt.json" \
+    bench_time "$work/$kind-encrypt.json" \
         -n sealpost "$cli encrypt -o $work/$kind.zip --text-file $work/text.txt --append $work/$kind.dat" \
-        -n gpg "$gpg_common --symmetric -o $work/$kind.gpg $work/$kind.msg" >/dev/null
-    hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$kind-decrypt.json" \
+        -n gpg "$gpg_common --symmetric -o $work/$kind.gpg $work/$kind.msg"
+    bench_time "$work/$kind-decrypt.json" \
         -n sealpost "$cli decrypt $work/$kind.zip --folder $work/out-$kind > $work/out-$kind/text.out" \
-        -n gpg "$gpg_common --decrypt -o $work/$kind.gpg.out $work/$kind.gpg" >/dev/null
+        -n gpg "$gpg_common --decrypt -o $work/$kind.gpg.out $work/$kind.gpg"
     # Both tools must have given the message back.
     cmp -s "$work/text.printed" "$work/out-$kind/text.out" || { echo "sealpost text of $kind differs"; exit 1; }
     cmp -s "$work/$kind.dat" "$work/out-$kind/$kind.dat" || { echo "sealpost file of $kind differs"; exit 1; }
@@ -44,14 +44,12 @@ for kind in textlike random; do
     echo "$kind $(stat -c %s "$work/$kind.msg") $(stat -c %s "$work/$kind.zip") $(stat -c %s "$work/$kind.gpg")" >> "$work/sizes"
 done
 
-python3 - "$work" <<'PY'
-import json, statistics, sys
+bench_python "$work" <<'PY'
 work = sys.argv[1]
 print(f"{'case':18} {'sealpost s':>11} {'gpg s':>9} {'sealpost/gpg':>13}")
 for kind in ("textlike", "random"):
     for op in ("encrypt", "decrypt"):
-        results = {r["command"]: statistics.median(r["times"])
-                   for r in json.load(open(f"{work}/{kind}-{op}.json"))["results"]}
+        results = medians(f"{work}/{kind}-{op}.json")
         s, g = results["sealpost"], results["gpg"]
         print(f"{kind + ' ' + op:18} {s:11.3f} {g:9.3f} {s / g:13.2f}")
 print()

@@ -10,14 +10,14 @@
 #   bench/compare_cli_builds.sh REFERENCE_BIN_FOLDER [BUILD_BIN_FOLDER]
 #       ROUNDS=5 of RUNS=3 for each build, DISK_FOLDER=/var/tmp (any folder on a real disk), TEMP_ON_DISK=0
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 reference=$(realpath "$1")
-bin=$(realpath "${2:-build/release/bin}")
+bin=$(bench_bin "${2:-}")
 runs=${RUNS:-3}
 rounds=${ROUNDS:-5}
 disk=${DISK_FOLDER:-/var/tmp}
-shm=$(mktemp -d /dev/shm/sealpost-e2e-XXXXXX)
-hdd=$(mktemp -d "$disk/sealpost-e2e-XXXXXX")
-trap 'rm -rf "$shm" "$hdd"' EXIT
+bench_temp shm sealpost-e2e
+bench_temp hdd sealpost-e2e "$disk"
 echo "disk folder: $hdd on $(df -T "$hdd" | awk 'NR == 2 { print $2 " " $1 }')"
 
 # The message: text, and the three appended files.
@@ -61,15 +61,11 @@ for where in shm disk; do
         for round in $(seq "$rounds"); do
             for build in reference new; do
                 b=$([ "$build" = reference ] && echo "$reference" || echo "$bin")
-                hyperfine --style none --warmup 1 --runs "$runs" \
-                    --export-json "$results/$where-$kind-encrypt-$build-$round.json" \
-                    -n "$build" "$(run "$b" "encrypt -o $place/$kind.$build.out.zip --text-file $place/text.txt --append $place/$kind.dat")" \
-                    >/dev/null
-                hyperfine --style none --warmup 1 --runs "$runs" \
-                    --export-json "$results/$where-$kind-decrypt-$build-$round.json" \
+                bench_time "$results/$where-$kind-encrypt-$build-$round.json" \
+                    -n "$build" "$(run "$b" "encrypt -o $place/$kind.$build.out.zip --text-file $place/text.txt --append $place/$kind.dat")"
+                bench_time "$results/$where-$kind-decrypt-$build-$round.json" \
                     --prepare "rm -rf $place/out && mkdir $place/out" \
-                    -n "$build" "$(run "$b" "decrypt $place/$kind.$build.zip --folder $place/out") > /dev/null" \
-                    >/dev/null
+                    -n "$build" "$(run "$b" "decrypt $place/$kind.$build.zip --folder $place/out") > /dev/null"
             done
         done
         # The last decryption gave the appended file back.
@@ -78,15 +74,14 @@ for where in shm disk; do
     rm -rf "$place/out"
 done
 
-python3 - "$results" "$kinds" <<'PY'
-import glob, json, statistics, sys
+bench_python "$results" "$kinds" <<'PY'
 results, kinds = sys.argv[1], sys.argv[2].split()
 
 def median_ms(where, kind, op, build):
-    times = []
+    every_run = []
     for name in glob.glob(f"{results}/{where}-{kind}-{op}-{build}-*.json"):
-        times += json.load(open(name))["results"][0]["times"]
-    return 1000 * statistics.median(times)
+        every_run += times(name)[build]
+    return 1000 * statistics.median(every_run)
 
 print(f"| {'case':24} | {'reference ms':>12} | {'new ms':>7} | {'new/reference':>13} |")
 print(f"|{'-' * 26}|{'-' * 14}|{'-' * 9}|{'-' * 15}|")

@@ -4,11 +4,11 @@
 # each command's median and the engine's ratio to each peer, and the engine's peak memory.
 #   bench/compare_engine.sh [BUILD_BIN_FOLDER]      (SIZE_MIB=64 RUNS=5 by default)
 set -euo pipefail
-bin=$(realpath "${1:-build/release/bin}")
+. "$(dirname "$0")/lib.sh"
+bin=$(bench_bin "${1:-}")
 size=$(( ${SIZE_MIB:-64} * 1024 * 1024 ))
 runs=${RUNS:-5}
-work=$(mktemp -d /dev/shm/sealpost-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+bench_temp work sealpost-bench
 
 "$bin/tumbler_file" sample random "$size" "$work/random"
 "$bin/tumbler_file" sample text "$size" "$work/text"
@@ -21,26 +21,24 @@ gpg_common="gpg --batch --yes --quiet --pinentry-mode loopback --passphrase benc
 
 for kind in random text; do
     f="$work/$kind"
-    hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$kind-encrypt.json" \
+    bench_time "$work/$kind-encrypt.json" \
         -n tumbler "$bin/tumbler_file enc $f $f.tmb $work/key" \
         -n gpg "$gpg_common --symmetric -o $f.gpg $f" \
-        -n age "age -r $recipient -o $f.age $f" >/dev/null
-    hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$kind-decrypt.json" \
+        -n age "age -r $recipient -o $f.age $f"
+    bench_time "$work/$kind-decrypt.json" \
         -n tumbler "$bin/tumbler_file dec $f.tmb $f.out $work/key" \
         -n gpg "$gpg_common --decrypt -o $f.out $f.gpg" \
-        -n age "age -d -i $work/age.key -o $f.out $f.age" >/dev/null
+        -n age "age -d -i $work/age.key -o $f.out $f.age"
     cmp -s "$f" "$f.out" || { echo "round trip of $kind failed"; exit 1; }
     sizes+=("$kind: tumbler $(stat -c %s "$f.tmb") gpg $(stat -c %s "$f.gpg") age $(stat -c %s "$f.age") bytes")
 done
 
-python3 - "$work" "$size" <<'PY'
-import json, statistics, sys
+bench_python "$work" "$size" <<'PY'
 work, size = sys.argv[1], int(sys.argv[2])
 print(f"{'case':18} {'command':8} {'median s':>9} {'MB/s':>8} {'tumbler/peer':>13}")
 for kind in ("random", "text"):
     for op in ("encrypt", "decrypt"):
-        results = {r["command"]: statistics.median(r["times"])
-                   for r in json.load(open(f"{work}/{kind}-{op}.json"))["results"]}
+        results = medians(f"{work}/{kind}-{op}.json")
         for name, median in results.items():
             ratio = "" if name == "tumbler" else f"{results['tumbler'] / median:13.2f}"
             print(f"{kind + ' ' + op:18} {name:8} {median:9.3f} {size / median / 1e6:8.1f} {ratio}")

@@ -6,9 +6,10 @@
 # 100 ms.
 #   bench/compare_squeeze.sh [BUILD_BIN_FOLDER]
 set -euo pipefail
-bin=$(realpath "${1:-build/release/bin}")
-work=$(mktemp -d /dev/shm/sealpost-squeeze-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib.sh"
+bin=$(bench_bin "${1:-}")
+runs=7
+bench_temp work sealpost-squeeze-bench
 
 half=1013760
 "$bin/tumbler_file" sample text 61440 "$work/message"
@@ -21,10 +22,9 @@ code=$(ls -S /usr/lib/x86_64-linux-gnu/*.so* | sed -n 1p)
 for kind in textlike random mixed; do
     cat "$work/message" "$work/$kind" > "$work/$kind.package"
     gzip_bytes=$(gzip -9 -c "$work/$kind.package" | wc -c)
-    hyperfine --style basic --warmup 1 --runs 7 --export-json "$work/$kind-gzip.json" \
-        "gzip -9 -c $work/$kind.package > /dev/null" >/dev/null
-    gzip_ms=$(python3 -c "import json,statistics,sys; print(1000*statistics.median(json.load(open(sys.argv[1]))['results'][0]['times']))" "$work/$kind-gzip.json")
-    echo "== $kind package, $(stat -c %s "$work/$kind.package") bytes; gzip -9: $gzip_bytes bytes in $(printf %.1f "$gzip_ms") ms"
+    bench_time "$work/$kind-gzip.json" "gzip -9 -c $work/$kind.package > /dev/null"
+    read -r gzip_ms _ < <(bench_median_ms "$work/$kind-gzip.json")
+    echo "== $kind package, $(stat -c %s "$work/$kind.package") bytes; gzip -9: $gzip_bytes bytes in $gzip_ms ms"
     "$bin/squeeze_levels" "$work/$kind.package" "$work/$kind.squeezed" |
         awk -v g="$gzip_bytes" 'NR == 1 { printf "%-6s %10s %9s %8s\n", "level", "bytes", "vs gzip", "ms"; next }
                                 { printf "%-6s %10d %9.3f %8.1f\n", $1, $2, $2 / g, $3 }'

@@ -8,10 +8,10 @@
 # processor time.
 #   bench/compression_table.sh [BUILD_BIN_FOLDER]      (RUNS=9 by default)
 set -euo pipefail
-bin=$(realpath "${1:-build/release/bin}")
+. "$(dirname "$0")/lib.sh"
+bin=$(bench_bin "${1:-}")
 runs=${RUNS:-9}
-work=$(mktemp -d /dev/shm/sealpost-compression-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+bench_temp work sealpost-compression
 file_bytes=2027520
 text_bytes=99999
 
@@ -61,20 +61,16 @@ configs="level=3 level=6 level=8 level=9 level=10 level=11 level=12 level=19
 level=10,hlog=21 level=10,hlog=20 level=10,slog=6,hlog=20 level=10,slog=6,hlog=19
 level=10,slog=6,hlog=20,workers=2,job=half,ovlog=9"
 
-median_ms() { python3 -c "import json,statistics,sys; r=json.load(open(sys.argv[1]))['results'][0]; print('%.1f %.1f' % (1000*statistics.median(r['times']), 1000*(r['user']+r['system'])))" "$1"; }
-
 for kind in $kinds; do
     cat "$work/message" "$work/$kind" > "$work/$kind.package"
     package="$work/$kind.package"
     for tool in "gzip -9" "xz -6" "zstd -19"; do
         name=${tool%% *}
         $tool -c "$package" > "$work/$kind.$name"
-        hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/c.json" \
-            "$tool -c $package > /dev/null" >/dev/null 2>&1
-        hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/d.json" \
-            "${tool%% *} -d -c $work/$kind.$name > /dev/null" >/dev/null 2>&1
-        read -r c_ms c_cpu < <(median_ms "$work/c.json")
-        read -r d_ms _ < <(median_ms "$work/d.json")
+        bench_time "$work/c.json" "$tool -c $package > /dev/null" 2>/dev/null
+        bench_time "$work/d.json" "${tool%% *} -d -c $work/$kind.$name > /dev/null" 2>/dev/null
+        read -r c_ms c_cpu < <(bench_median_ms "$work/c.json")
+        read -r d_ms _ < <(bench_median_ms "$work/d.json")
         echo "$kind|$tool|$(stat -c %s "$work/$kind.$name")|$c_ms|$c_cpu|$d_ms" >> "$work/rows"
     done
     # shellcheck disable=SC2086

@@ -5,10 +5,10 @@
 # encryption and decryption, in KB as `/usr/bin/time -f %M` reports it (the highest of RUNS).
 #   bench/peak_memory.sh [BUILD_BIN_FOLDER]      (RUNS=3 by default)
 set -euo pipefail
-bin=$(realpath "${1:-build/release/bin}")
+. "$(dirname "$0")/lib.sh"
+bin=$(bench_bin "${1:-}")
 runs=${RUNS:-3}
-work=$(mktemp -d /dev/shm/sealpost-memory-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+bench_temp work sealpost-memory-bench
 
 # Text without blanks at its ends, which the pipeline would drop.
 "$bin/tumbler_file" sample text 99997 "$work/body.txt"

@@ -6,9 +6,9 @@
 // has been painted (the result a user waits for), with the randomness window's panels measured
 // and the window repainted on the way; the boxes are the program's own, answered at once. The
 // counter handler_ms is the time until the click returns, what runs after the box included.
-#include "QtUserDialogs.h"
 #include "bench_data.h"
-#include "frmMain.h"
+#include "forms/QtUserDialogs.h"
+#include "forms/frmMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,14 +4,15 @@
 # closes the window as a window manager would.
 #   bench/window_startup.sh [BUILD_BIN_FOLDER]      (RUNS=10 by default; needs xvfb-run)
 set -euo pipefail
-bin=$(realpath "${1:-build/release/bin}")
+. "$(dirname "$0")/lib.sh"
+bin=$(bench_bin "${1:-}")
 runs=${RUNS:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$bin"
 fi
-export XDG_RUNTIME_DIR=$(mktemp -d)
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+bench_temp XDG_RUNTIME_DIR sealpost-runtime "${TMPDIR:-/tmp}"
+export XDG_RUNTIME_DIR
 times=()
 for _ in $(seq "$runs"); do
     start=$(date +%s%N)

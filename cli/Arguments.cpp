@@ -1,8 +1,8 @@
 #include "Arguments.h"
 
-#include "CodePage.h"
-#include "Language.h"
-#include "TextEntries.h"
+#include "text/CodePage.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <QSet>
 #include <QStringDecoder>

@@ -1,8 +1,8 @@
 #include "CliDialogs.h"
 
 #include "Console.h"
-#include "Language.h"
-#include "TextEntries.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 void CliDialogs::say(const QString& text) const {
     WriteText(stderr, text + QLatin1Char('\n'));

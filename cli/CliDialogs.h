@@ -2,7 +2,7 @@
 // (title, then text), and every question is answered by the tool's policy, which --help documents.
 #pragma once
 
-#include "UserDialogs.h"
+#include "text/UserDialogs.h"
 
 #include <QString>
 

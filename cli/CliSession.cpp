@@ -3,13 +3,14 @@
 #include "Arguments.h"
 #include "CliDialogs.h"
 #include "Console.h"
-#include "FileProc.h"
 #include "Interruption.h"
-#include "Language.h"
-#include "MainWindowLogic.h"
-#include "ProcessGuard.h"
-#include "TextEntries.h"
 #include "TextSource.h"
+#include "files/FileIo.h"
+#include "message/Checks.h"
+#include "message/Pipelines.h"
+#include "secret/ProcessGuard.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <QDir>
 #include <QFileInfo>

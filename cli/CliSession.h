@@ -2,15 +2,15 @@
 // sequence and the randomness data, set up once for the command given.
 #pragma once
 
-#include "EncDecMsg2.h"
 #include "ExitStatus.h"
-#include "QN_common.h"
-#include "RandomnessReport.h"
-#include "TextEntries.h"
-#include "folder.h"
-#include "outside/DigestLib.h"
-#include "outside/Squeeze.h"
-#include "outside/Tumbler.h"
+#include "bindings/DigestLib.h"
+#include "bindings/Squeeze.h"
+#include "bindings/Tumbler.h"
+#include "files/TempFolders.h"
+#include "message/Pipelines.h"
+#include "message/RandomSequence.h"
+#include "message/RandomnessReport.h"
+#include "text/TextEntries.h"
 
 #include <QString>
 
@@ -46,7 +46,7 @@ class CliSession {
     RandomnessReport report_; // filled by the pipelines; nobody looks at it here, so it keeps
                               // no plots (which would be a copy of the plaintext)
     PipelineServices services_;
-    EncDecMsg2 pipeline_;
+    MessagePipelines pipeline_;
 };
 
 // Prints a result (the decrypted text, the checksum, a key) on standard output, ending with one

@@ -1,7 +1,7 @@
 #include "Console.h"
 
-#include "EncDecMsg2.h"
 #include "PosixIo.h"
+#include "message/MessageFormat.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // reason on failure.
 #pragma once
 
-#include "IoResult.h"
+#include "files/IoResult.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 // from a damaged message or a full disk. --help documents the same list.
 #pragma once
 
-#include "EncDecMsg2.h"
+#include "message/Pipelines.h"
 
 enum class ExitStatus {
     Success = 0,

@@ -2,12 +2,12 @@
 
 #include "CliDialogs.h"
 #include "CliSession.h"
-#include "FileProc.h"
-#include "KeyStrength.h"
-#include "Language.h"
 #include "PosixIo.h"
-#include "TextEntries.h"
 #include "UniqueFd.h"
+#include "files/FileIo.h"
+#include "key/KeyStrength.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <QFile>
 #include <cerrno>

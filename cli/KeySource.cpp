@@ -1,15 +1,15 @@
 #include "KeySource.h"
 
 #include "CliDialogs.h"
-#include "CodePage.h"
 #include "Console.h"
-#include "FileProc.h"
 #include "Interruption.h"
-#include "Language.h"
 #include "PosixIo.h"
-#include "QuickKey.h"
-#include "SecretBytes.h"
-#include "TextEntries.h"
+#include "files/FileIo.h"
+#include "key/KeyMaterial.h"
+#include "secret/SecretBytes.h"
+#include "text/CodePage.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <QByteArrayView>
 #include <QFile>

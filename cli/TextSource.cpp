@@ -2,11 +2,11 @@
 
 #include "Arguments.h"
 #include "CliDialogs.h"
-#include "CodePage.h"
 #include "Console.h"
-#include "FileProc.h"
-#include "Language.h"
-#include "TextEntries.h"
+#include "files/FileIo.h"
+#include "text/CodePage.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,7 +1,6 @@
 // sealpost-cli: encrypts and decrypts messages from a terminal or a script, on the same
 // modules, libraries and program text as the window.
 #include "Arguments.h"
-#include "CRC.h"
 #include "CliDialogs.h"
 #include "CliSession.h"
 #include "Console.h"
@@ -9,10 +8,11 @@
 #include "GenKey.h"
 #include "Interruption.h"
 #include "KeySource.h"
-#include "Language.h"
-#include "LanguageChoice.h"
-#include "ProcessGuard.h"
-#include "outside/Utilpack.h"
+#include "bindings/Utilpack.h"
+#include "key/KeyChecksum.h"
+#include "secret/ProcessGuard.h"
+#include "text/LanguageChoice.h"
+#include "text/ProgramText.h"
 
 #include <QCoreApplication>
 #include <cerrno>

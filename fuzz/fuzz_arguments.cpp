@@ -2,9 +2,9 @@
 // passes them): it never fails without saying why, and what it accepts is complete: the output
 // of encrypt, the input of decrypt, and no path that is empty or not exactly its bytes.
 #include "Arguments.h"
-#include "Language.h"
-#include "UserDialogs.h"
-#include "outside/Utilpack.h"
+#include "bindings/Utilpack.h"
+#include "text/ProgramText.h"
+#include "text/UserDialogs.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -3,7 +3,7 @@
 // unseen, keeping it as the key dialog keeps it changes neither the key nor the engine key,
 // and the engine key is 64 bytes.
 #include "KeySource.h"
-#include "QuickKey.h"
+#include "key/KeyMaterial.h"
 
 #include <QList>
 #include <QString>

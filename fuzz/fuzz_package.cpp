@@ -1,9 +1,9 @@
 // The received-message parsers over arbitrary bytes: the disguise split, the package reader
 // and the received file name never read outside the data, and whatever a package's bytes say,
 // the 8-bit text they decode to is written back to bytes that decode to the same text.
-#include "CodePage.h"
-#include "EncDecMsg2.h"
-#include "MessageFormat.h"
+#include "message/MessageFormat.h"
+#include "message/Pipelines.h"
+#include "text/CodePage.h"
 
 #include <QByteArray>
 #include <QString>

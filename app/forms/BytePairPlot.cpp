@@ -1,4 +1,4 @@
-#include "BytePairPlot.h"
+#include "forms/BytePairPlot.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "FormGeometry.h"
+#include "forms/FormGeometry.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 // QFileDialog, each modal over the window given as parent.
 #pragma once
 
-#include "UserDialogs.h"
+#include "text/UserDialogs.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,13 +1,13 @@
-#include "frmKeyboardWithDisplay.h"
+#include "forms/frmKeyboardWithDisplay.h"
 
-#include "CRC.h"
-#include "FileProc.h"
-#include "FormGeometry.h"
-#include "KeyStrength.h"
-#include "Language.h"
-#include "QuickKey.h"
-#include "TextEntries.h"
-#include "UserDialogs.h"
+#include "files/FileIo.h"
+#include "forms/FormGeometry.h"
+#include "key/KeyChecksum.h"
+#include "key/KeyMaterial.h"
+#include "key/KeyStrength.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
+#include "text/UserDialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,8 +110,8 @@ void frmKeyboardWithDisplay::showEvent(QShowEvent* event) {
 void frmKeyboardWithDisplay::Form_Activate() {
     txbKey->setFont(SizedFont(QStringLiteral("Courier New"), kKeyFontPoints));
     QPalette colours = txbKey->palette();
-    colours.setColor(QPalette::Text, ColourOf(lngForeColor));
-    colours.setColor(QPalette::Base, ColourOf(lngBackColor));
+    colours.setColor(QPalette::Text, ColourOf(foreColor));
+    colours.setColor(QPalette::Base, ColourOf(backColor));
     txbKey->setPalette(colours);
     // Set at each showing: the main window gives every label it holds its own colour.
     QPalette warning = lblWeakKey->palette();
@@ -136,26 +136,26 @@ void frmKeyboardWithDisplay::Form_Activate() {
     setFixedSize(TwipsX(*this, kClientWidth),
                  cmdYes->geometry().bottom() + 1 + TwipsY(*this, kBelowYes));
 
-    txbKey->setMaxLength(intMaxKeyLength);
+    txbKey->setMaxLength(maxKeyLength);
     txbKey->end(false);
     generatedKey_.clear();
     txbKey_Change();
-    blnUseThisKey = false;
+    useThisKey = false;
     txbKey->setFocus();
 }
 
 void frmKeyboardWithDisplay::txbKey_Change() {
     const int count = int(NormaliseKey(ComposedKeyText(txbKey->text())).size());
-    const bool valid = intMinKeyLength <= count && count <= intMaxKeyLength;
+    const bool valid = minKeyLength <= count && count <= maxKeyLength;
     cmdYes->setVisible(valid);
     cmdNo->setVisible(valid);
     lblUseThisKey->setVisible(valid);
     cmdCancel->setVisible(!valid);
     lblChecksumIs->setVisible(true);
     if (valid) {
-        intKeyChecksum = KeyChecksum(ComposedKeyText(txbKey->text()));
+        keyChecksum = KeyChecksum(ComposedKeyText(txbKey->text()));
         lblChecksumIs->setText(text_.GetProgramText(Entry::kKeyChecksum) +
-                               QString::number(intKeyChecksum));
+                               QString::number(keyChecksum));
     } else if (count == 1) {
         lblChecksumIs->setText(QStringLiteral("1 ") +
                                text_.GetProgramText(Entry::kSignificantChar));
@@ -218,7 +218,7 @@ void frmKeyboardWithDisplay::cmdYes_Click() {
         return;
     }
     txbKey->setText(StoredKeyText(txbKey->text()));
-    blnUseThisKey = true;
+    useThisKey = true;
     emit keyConfirmed();
     hide();
 }

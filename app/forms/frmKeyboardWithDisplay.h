@@ -1,7 +1,7 @@
 // The key dialog: the user types the key or has one generated, sees how many significant
 // characters it has and, once their number is allowed, its checksum and strength, and confirms
 // it with Yes. The main window reads
-// blnUseThisKey and the key field after the modal dialog returns.
+// useThisKey and the key field after the modal dialog returns.
 #pragma once
 
 #include <QDialog>
@@ -25,7 +25,7 @@ class frmKeyboardWithDisplay : public QDialog {
 
     void txbKey_Change();
     // Confirms a usable key: it is kept without outer spaces and with single inner spaces,
-    // blnUseThisKey is set, keyConfirmed is emitted and the dialog hides. A key holding a
+    // useThisKey is set, keyConfirmed is emitted and the dialog hides. A key holding a
     // character that the engine key cannot tell apart is refused with a message instead.
     void cmdYes_Click();
     void cmdNo_Click();
@@ -34,13 +34,13 @@ class frmKeyboardWithDisplay : public QDialog {
     // and strength as for a typed key. A failing random source is reported instead.
     void cmdGenerate_Click();
 
-    bool blnUseThisKey = false;
-    int intKeyChecksum = 0;
-    int intMinKeyLength = 16;
-    int intMaxKeyLength = 64;
+    bool useThisKey = false;
+    int keyChecksum = 0;
+    int minKeyLength = 16;
+    int maxKeyLength = 64;
     // Colours of the key field, red in the low byte, then green, then blue.
-    quint32 lngForeColor = 0x000000;
-    quint32 lngBackColor = 0xC0C000;
+    quint32 foreColor = 0x000000;
+    quint32 backColor = 0xC0C000;
 
     QLineEdit* txbKey = nullptr;
     QLabel* lblEntertheKey = nullptr;

@@ -1,8 +1,8 @@
-#include "frmLargeTextbox.h"
+#include "forms/frmLargeTextbox.h"
 
-#include "FormGeometry.h"
-#include "Language.h"
-#include "TextEntries.h"
+#include "forms/FormGeometry.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <QClipboard>
 #include <QEvent>

@@ -1,15 +1,15 @@
-#include "frmMain.h"
+#include "forms/frmMain.h"
 
-#include "DiskProc.h"
-#include "FormGeometry.h"
-#include "ProcessGuard.h"
-#include "QtUserDialogs.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmLargeTextbox.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
-#include "weblink.h"
+#include "files/TempBase.h"
+#include "forms/FormGeometry.h"
+#include "forms/QtUserDialogs.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmLargeTextbox.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "forms/weblink.h"
+#include "secret/ProcessGuard.h"
+#include "text/TextEntries.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -156,14 +156,14 @@ QString frmMain::ProgramTextFileName() {
 }
 
 bool frmMain::Form_Load() {
-    model_.blnStartupCompleted = false;
+    model_.startupCompleted = false;
     move(0, 0);
     if (!text_.LoadProgramText(setup_.programFolder, ProgramTextFileName(), dialogs_)) return false;
     // What earlier runs left when they were killed before they could clean up.
     RemoveStaleTempFolders(utilpack_, tempFolder_.baseFolder());
 
     logic_->InitializeMainWindow();
-    randomnessWindow_->Form_load();
+    randomnessWindow_->Form_Load();
     setWindowTitle(QString::fromLatin1(ProductName) + QLatin1Char(' ') + VersionText());
     resize(TwipsX(*this, kWindowWidthTwips), TwipsY(*this, kWindowHeightTwips));
     ApplyFontsAndColours();
@@ -174,7 +174,7 @@ bool frmMain::Form_Load() {
     Clock->start();
     logic_->SetTheFocus();
     ShowModel();
-    model_.blnStartupCompleted = true;
+    model_.startupCompleted = true;
     return true;
 }
 
@@ -448,8 +448,8 @@ void frmMain::ShowModel() {
         // Showing the mode is no choice of one.
         const QSignalBlocker blockEncrypt(optEncrypt);
         const QSignalBlocker blockDecrypt(optDecrypt);
-        optEncrypt->setChecked(model_.blnEncrypt);
-        optDecrypt->setChecked(!model_.blnEncrypt);
+        optEncrypt->setChecked(model_.encryptMode);
+        optDecrypt->setChecked(!model_.encryptMode);
     }
     // The options are one stop for Tab, at the selected mode; the arrow keys choose between them.
     for (QRadioButton* option : {optEncrypt, optDecrypt})
@@ -536,8 +536,8 @@ void frmMain::ApplyHelpCaptions() {
     viewer_->txbText1->setAccessibleName(text_.GetProgramText(Entry::kFileTextName));
     const QString helpFile = HelpFilePath(setup_.programFolder, text_.LanguageIndex());
     // An open help window turns to the new language's help.
-    const bool reload = viewer_->isVisible() && viewer_->strFilename != helpFile;
-    viewer_->strFilename = helpFile;
+    const bool reload = viewer_->isVisible() && viewer_->helpFile != helpFile;
+    viewer_->helpFile = helpFile;
     if (reload) viewer_->Form_Activate();
 }
 
@@ -609,7 +609,7 @@ MainWindowLogic::KeyDialog frmMain::KeyDialogOnScreen() {
         ShowModel();
         keyDialog_->txbKey->clear();
         keyDialog_->exec();
-        if (!keyDialog_->blnUseThisKey) return std::nullopt;
+        if (!keyDialog_->useThisKey) return std::nullopt;
         return keyDialog_->keyText();
     };
 }

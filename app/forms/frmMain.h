@@ -4,19 +4,19 @@
 // temporary folder) and the other windows.
 #pragma once
 
-#include "EncDecMsg2.h"
-#include "Language.h"
-#include "LanguageChoice.h"
-#include "LockedBox.h"
-#include "MainWindowLogic.h"
-#include "MainWindowModel.h"
-#include "QN_common.h"
-#include "RandomnessReport.h"
-#include "folder.h"
-#include "outside/DigestLib.h"
-#include "outside/Squeeze.h"
-#include "outside/Tumbler.h"
-#include "outside/Utilpack.h"
+#include "bindings/DigestLib.h"
+#include "bindings/Squeeze.h"
+#include "bindings/Tumbler.h"
+#include "bindings/Utilpack.h"
+#include "files/TempFolders.h"
+#include "message/Pipelines.h"
+#include "message/RandomSequence.h"
+#include "message/RandomnessReport.h"
+#include "secret/LockedBox.h"
+#include "text/LanguageChoice.h"
+#include "text/ProgramText.h"
+#include "window/MainWindowLogic.h"
+#include "window/MainWindowModel.h"
 
 #include <QTranslator>
 #include <QWidget>

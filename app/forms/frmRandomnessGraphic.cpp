@@ -1,8 +1,8 @@
-#include "frmRandomnessGraphic.h"
+#include "forms/frmRandomnessGraphic.h"
 
-#include "BytePairPlot.h"
-#include "FormGeometry.h"
-#include "RandomnessReport.h"
+#include "forms/BytePairPlot.h"
+#include "forms/FormGeometry.h"
+#include "message/RandomnessReport.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -60,11 +60,11 @@ frmRandomnessGraphic::frmRandomnessGraphic(RandomnessReport& report, QWidget* ma
     cmdClose->setAutoDefault(false);
     connect(cmdClose, &QPushButton::clicked, this, &frmRandomnessGraphic::cmdClose_Click);
     setFixedSize(TwipsX(*this, kClientWidth), TwipsY(*this, kClientHeight));
-    Form_load();
+    Form_Load();
 }
 
-void frmRandomnessGraphic::Form_load() {
-    report_.Form_load();
+void frmRandomnessGraphic::Form_Load() {
+    report_.Reset();
     cmdClose->setText(QStringLiteral("Close"));
     ShowReport();
 }
@@ -103,6 +103,6 @@ void frmRandomnessGraphic::showEvent(QShowEvent* event) {
 
 void frmRandomnessGraphic::closeEvent(QCloseEvent* event) {
     cmdClose_Click();
-    Form_load();
+    Form_Load();
     event->accept();
 }

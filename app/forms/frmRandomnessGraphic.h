@@ -20,7 +20,7 @@ class frmRandomnessGraphic : public QDialog {
     frmRandomnessGraphic(RandomnessReport& report, QWidget* mainWindow);
 
     // The initial state: the report's initial texts and empty plots, shown at once.
-    void Form_load();
+    void Form_Load();
     // Shows what the report holds now; drawing into the hidden window is kept for its showing.
     void ShowReport();
     // Shows the window modally with closeCaption on cmdClose; returns when it is hidden or

@@ -1,9 +1,9 @@
-#include "frmView.h"
+#include "forms/frmView.h"
 
-#include "CodePage.h"
-#include "FileProc.h"
-#include "FormGeometry.h"
-#include "UserDialogs.h"
+#include "files/FileIo.h"
+#include "forms/FormGeometry.h"
+#include "text/CodePage.h"
+#include "text/UserDialogs.h"
 
 #include <QEvent>
 #include <QPlainTextEdit>
@@ -68,7 +68,7 @@ void frmView::Form_Activate() {
     Form_Resize();
 
     QByteArray bytes;
-    if (const IoResult read = ReadFileToString(strFilename, bytes); !read) {
+    if (const IoResult read = ReadFileToString(helpFile, bytes); !read) {
         ReportError(QStringLiteral("Error %1.  %2").arg(read.errorNumber()).arg(read.text()),
                     QStringLiteral("Error reading file"));
         return;

@@ -1,5 +1,5 @@
 // The text viewer: a resizable, non-modal window that shows a text file read-only. It reads
-// the file named by strFilename each time it becomes the active window, so that it always
+// the file named by helpFile each time it becomes the active window, so that it always
 // shows the file as it is now; a file too long for the textbox is shown cut, between notes.
 #pragma once
 
@@ -19,11 +19,11 @@ class frmView : public QWidget {
     explicit frmView(UserDialogs& dialogs, QWidget* parent = nullptr);
 
     // The file to show; the caller sets it before showing the window.
-    QString strFilename;
+    QString helpFile;
     // The close button's caption in the program's language.
     QString closeCaption = QStringLiteral("Close");
 
-    // Reads and shows strFilename; a failure is reported and the window hidden.
+    // Reads and shows helpFile; a failure is reported and the window hidden.
     void Form_Activate();
     // Hides the window.
     void cmdClose_Click();

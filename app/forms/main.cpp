@@ -1,14 +1,14 @@
 // sealpost: the desktop program. Its main window is the program: it lives as long as the
 // window does. "sealpost FILE" opens it with a received message ready to decrypt.
-#include "Language.h"
-#include "LanguageChoice.h"
-#include "ProcessGuard.h"
-#include "StartArguments.h"
-#include "TextEntries.h"
-#include "UserDialogs.h"
-#include "frmMain.h"
-#include "outside/SharedLibrary.h"
-#include "outside/Utilpack.h"
+#include "bindings/SharedLibrary.h"
+#include "bindings/Utilpack.h"
+#include "forms/frmMain.h"
+#include "secret/ProcessGuard.h"
+#include "text/LanguageChoice.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
+#include "text/UserDialogs.h"
+#include "window/StartArguments.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "weblink.h"
+#include "forms/weblink.h"
 
-#include "StrProc.h"
-#include "UserDialogs.h"
+#include "files/PathNames.h"
+#include "text/UserDialogs.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>

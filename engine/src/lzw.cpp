@@ -99,120 +99,140 @@ int unwind(const EngineState& s, std::uint8_t* stack, int start, int code) {
     return position;
 }
 
+// Where decoding stands between two codes: what both ways of expanding codes carry on from.
+// The two ways are inlined into decode so that it stays in registers: out may alias anything,
+// so out of line every byte written would make them load it again.
+struct DecodeProgress {
+    CodeReader reader;
+    std::uint32_t count = 0; // bytes written
+    int next_code = 256;
+    int old_code = 0;
+    int new_code = 0;
+    std::uint8_t last = 0; // first byte of the latest expansion
+};
+
+// While every code read stands for a stretch of the output already written (a byte, a code
+// this block defined, or the code being defined), its bytes are copied from there instead of
+// walked down the prefix chain. The tables are still filled as they always are. Stops at the
+// end code, on a failure (status set), or at the first code that does not stand for such a
+// stretch, which only damaged streams hold; the chain walk then takes the rest of the block,
+// its lookups reading the tables.
+[[gnu::always_inline]] inline void copy_known_stretches(EngineState& s, const Width& w,
+                                                        DecodeProgress& d, std::uint8_t* out,
+                                                        std::uint32_t out_limit, int& status) {
+    std::uint32_t stretches[4096]; // start << 16 | length, of every code defined so far
+    std::uint32_t old_start = 0, old_length = 1;
+    while (d.new_code != w.end_code) {
+        std::uint32_t start, length;
+        if (d.new_code <= 255) {
+            if (d.count >= out_limit) {
+                status = kExpandOverflow;
+                return;
+            }
+            start = d.count;
+            length = 1;
+            out[d.count++] = std::uint8_t(d.new_code);
+        } else if (d.new_code <= d.next_code) {
+            const bool defined = d.new_code < d.next_code;
+            const std::uint32_t from = defined ? stretches[d.new_code] >> 16 : old_start;
+            length = defined ? stretches[d.new_code] & 0xFFFFu : old_length + 1;
+            start = d.count;
+            const std::uint32_t room = out_limit - d.count;
+            if (length <= 16 && room >= 16) {
+                // The source ends where the copy starts at the latest; bytes past the
+                // length are written over by what follows.
+                std::uint8_t chunk[16];
+                std::memcpy(chunk, out + from, 16);
+                std::memcpy(out + d.count, chunk, 16);
+                if (!defined) out[d.count + old_length] = out[from];
+                d.count += length;
+            } else {
+                const std::uint32_t copied = std::min(length, room);
+                for (std::uint32_t i = 0; i < copied; ++i) out[d.count + i] = out[from + i];
+                d.count += copied;
+                if (copied < length) {
+                    status = kExpandOverflow;
+                    return;
+                }
+            }
+        } else {
+            return;
+        }
+        d.last = out[start];
+        if (d.next_code <= w.max_code) {
+            s.prefix_table[d.next_code] = d.old_code;
+            s.char_table[d.next_code] = d.last;
+            stretches[d.next_code] = old_start << 16 | (old_length + 1);
+            ++d.next_code;
+        }
+        d.old_code = d.new_code;
+        old_start = start;
+        old_length = length;
+        if (!d.reader.get(d.new_code)) {
+            status = kExpandPastBuffer;
+            return;
+        }
+    }
+}
+
+// Expands each code by walking its prefix chain in the tables onto a stack, up to the end
+// code or a failure (status set).
+[[gnu::always_inline]] inline void walk_prefix_chains(EngineState& s, const Width& w,
+                                                      DecodeProgress& d, std::uint8_t* out,
+                                                      std::uint32_t out_limit, int& status) {
+    std::uint8_t stack[kStackSize];
+    while (d.new_code != w.end_code) {
+        int top;
+        if (d.new_code >= d.next_code) {
+            stack[0] = d.last;
+            top = unwind(s, stack, 1, d.old_code);
+        } else {
+            top = unwind(s, stack, 0, d.new_code);
+        }
+        if (top < 0) {
+            status = kExpandChainTooLong;
+            return;
+        }
+        d.last = stack[top];
+        for (int p = top; p >= 0; --p) {
+            if (d.count >= out_limit) {
+                status = kExpandOverflow;
+                return;
+            }
+            out[d.count++] = stack[p];
+        }
+        if (d.next_code <= w.max_code) {
+            s.prefix_table[d.next_code] = d.old_code;
+            s.char_table[d.next_code] = d.last;
+            ++d.next_code;
+        }
+        d.old_code = d.new_code;
+        if (!d.reader.get(d.new_code)) {
+            status = kExpandPastBuffer;
+            return;
+        }
+    }
+}
+
 // Decodes from in (readable up to in_limit bytes) into out, at most out_limit bytes.
 std::uint32_t decode(EngineState& s, const Width& w, const std::uint8_t* in, std::uint32_t in_limit,
                      std::uint8_t* out, std::uint32_t out_limit, int& status) {
     status = kExpandOk;
-    CodeReader reader{in, in_limit, w.bits};
-    std::uint32_t count = 0;
-    int next_code = 256;
-    std::uint8_t stack[kStackSize];
-
-    int old_code, new_code;
-    if (!reader.get(old_code)) {
+    DecodeProgress d{CodeReader{in, in_limit, w.bits}};
+    if (!d.reader.get(d.old_code)) {
         status = kExpandPastBuffer;
-        return count;
+        return d.count;
     }
-    std::uint8_t last = std::uint8_t(old_code);
-    out[count++] = last;
-    if (!reader.get(new_code)) {
+    d.last = std::uint8_t(d.old_code);
+    out[d.count++] = d.last;
+    if (!d.reader.get(d.new_code)) {
         status = kExpandPastBuffer;
-        return count;
+        return d.count;
     }
-
-    // While every code read stands for a stretch of the output already written (a byte, a
-    // code this block defined, or the code being defined), its bytes are copied from there
-    // instead of walked down the prefix chain. The tables are still filled as they always
-    // are. The first code that does not, which only damaged streams hold, hands the rest of
-    // the block to the chain-walking loop below, whose lookups then read the tables.
-    if (old_code <= 255) {
-        std::uint32_t stretches[4096]; // start << 16 | length, of every code defined so far
-        std::uint32_t old_start = 0, old_length = 1;
-        while (new_code != w.end_code) {
-            std::uint32_t start, length;
-            if (new_code <= 255) {
-                if (count >= out_limit) {
-                    status = kExpandOverflow;
-                    return count;
-                }
-                start = count;
-                length = 1;
-                out[count++] = std::uint8_t(new_code);
-            } else if (new_code <= next_code) {
-                const bool defined = new_code < next_code;
-                const std::uint32_t from = defined ? stretches[new_code] >> 16 : old_start;
-                length = defined ? stretches[new_code] & 0xFFFFu : old_length + 1;
-                start = count;
-                const std::uint32_t room = out_limit - count;
-                if (length <= 16 && room >= 16) {
-                    // The source ends where the copy starts at the latest; bytes past the
-                    // length are written over by what follows.
-                    std::uint8_t chunk[16];
-                    std::memcpy(chunk, out + from, 16);
-                    std::memcpy(out + count, chunk, 16);
-                    if (!defined) out[count + old_length] = out[from];
-                    count += length;
-                } else {
-                    const std::uint32_t copied = std::min(length, room);
-                    for (std::uint32_t i = 0; i < copied; ++i) out[count + i] = out[from + i];
-                    count += copied;
-                    if (copied < length) {
-                        status = kExpandOverflow;
-                        return count;
-                    }
-                }
-            } else {
-                break;
-            }
-            last = out[start];
-            if (next_code <= w.max_code) {
-                s.prefix_table[next_code] = old_code;
-                s.char_table[next_code] = last;
-                stretches[next_code] = old_start << 16 | (old_length + 1);
-                ++next_code;
-            }
-            old_code = new_code;
-            old_start = start;
-            old_length = length;
-            if (!reader.get(new_code)) {
-                status = kExpandPastBuffer;
-                return count;
-            }
-        }
-    }
-
-    while (new_code != w.end_code) {
-        int top;
-        if (new_code >= next_code) {
-            stack[0] = last;
-            top = unwind(s, stack, 1, old_code);
-        } else {
-            top = unwind(s, stack, 0, new_code);
-        }
-        if (top < 0) {
-            status = kExpandChainTooLong;
-            return count;
-        }
-        last = stack[top];
-        for (int p = top; p >= 0; --p) {
-            if (count >= out_limit) {
-                status = kExpandOverflow;
-                return count;
-            }
-            out[count++] = stack[p];
-        }
-        if (next_code <= w.max_code) {
-            s.prefix_table[next_code] = old_code;
-            s.char_table[next_code] = last;
-            ++next_code;
-        }
-        old_code = new_code;
-        if (!reader.get(new_code)) {
-            status = kExpandPastBuffer;
-            return count;
-        }
-    }
-    return count;
+    // A first code above 255 names no stretch written yet: only the chain walk can take it.
+    if (d.old_code <= 255) copy_known_stretches(s, w, d, out, out_limit, status);
+    if (status == kExpandOk) walk_prefix_chains(s, w, d, out, out_limit, status);
+    return d.count;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-// PosixIo: reads and writes over POSIX descriptors that carry on after an interrupted call: the one
-// set of such loops that every library and module uses.
+// PosixIo: reads and writes over POSIX descriptors, and the fill from the system's random source,
+// that carry on after an interrupted call or a short transfer: the one set of such loops that every
+// library and module uses.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
+#include <sys/random.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -56,6 +58,21 @@ inline int WriteAllAt(int fd, const void* data, std::size_t length, off_t offset
         p += put;
         length -= static_cast<std::size_t>(put);
         offset += put;
+    }
+    return 0;
+}
+
+// Fills all length bytes from the system's random source, which may hand over less than asked
+// (large requests) or be interrupted: 0, or the error number (EIO when it gives nothing).
+inline int FillRandom(void* data, std::size_t length) {
+    auto* p = static_cast<unsigned char*>(data);
+    while (length > 0) {
+        const ssize_t got = ::getrandom(p, length, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return EIO;
+        p += got;
+        length -= static_cast<std::size_t>(got);
     }
     return 0;
 }

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -52,27 +51,17 @@ std::uint32_t LittleEndian32(const char* data) {
 }
 
 // Fills buffer with bytes from the system's cryptographic source.
-bool RandomBytes(char* buffer, std::size_t length) {
-    std::size_t filled = 0;
-    while (filled < length) {
-        const ssize_t got = ::getrandom(buffer + filled, length - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        filled += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 // The salt frame: magic, length and random bytes, in frame; returns its size, 0 when the
 // random source fails.
 std::size_t MakeSaltFrame(char (&frame)[kSaltHeaderBytes + kLongestSalt]) {
     unsigned char extra = 0;
-    if (!RandomBytes(reinterpret_cast<char*>(&extra), 1)) return 0;
+    if (outside::FillRandom(&extra, 1) != 0) return 0;
     const std::size_t length = kShortestSalt + extra;
     const std::uint32_t fields[2] = {kSaltMagic, static_cast<std::uint32_t>(length)};
     for (int f = 0; f < 2; ++f)
         for (int i = 0; i < 4; ++i) frame[4 * f + i] = static_cast<char>(fields[f] >> (8 * i));
-    return RandomBytes(frame + kSaltHeaderBytes, length) ? kSaltHeaderBytes + length : 0;
+    return outside::FillRandom(frame + kSaltHeaderBytes, length) == 0 ? kSaltHeaderBytes + length
+                                                                      : 0;
 }
 
 // Bytes of a salt frame at the start of data, or 0 where there is none (files made before the

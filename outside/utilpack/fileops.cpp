@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <string>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,17 +16,6 @@ namespace utilpack {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-
-bool FillRandom(unsigned char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t got = ::getrandom(data, length, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        data += got;
-        length -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 // The length to overwrite: the file's, or up to the end of its last cluster.
 off_t OverwriteLength(off_t size, std::int32_t align, std::int32_t cluster) {
@@ -44,7 +32,7 @@ off_t OverwriteLength(off_t size, std::int32_t align, std::int32_t cluster) {
 bool WriteRandom(int fd, off_t length) {
     const auto size = static_cast<std::size_t>(std::min<off_t>(length, kChunk));
     std::vector<unsigned char> chunk(size);
-    if (!FillRandom(chunk.data(), size)) return false;
+    if (outside::FillRandom(chunk.data(), size) != 0) return false;
     for (off_t offset = 0; offset < length;) {
         const auto n = static_cast<std::size_t>(std::min<off_t>(length - offset, kChunk));
         if (outside::WriteAllAt(fd, chunk.data(), n, offset) != 0) return false;

@@ -22,9 +22,12 @@ echo "-- Depends: $depends"
 for package in libqt6widgets6 libqt6core6 libzstd1 libssl3 libc6 qt6-qpa-plugins; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
 done
+# A Wayland session shows the window natively when Qt's Wayland platform is there.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "-- Recommends: $recommends"
+[[ ", $recommends," == *", qt6-wayland"[\ ,]* ]] || fail "Recommends lacks qt6-wayland"
 
 # Qt's own texts in the program's language: recommended, as the program works without them.
-recommends=$(dpkg-deb -f "$deb" Recommends)
 [[ ", $recommends," == *", qt6-translations-l10n"[\ ,]* ]] || fail "Recommends lacks qt6-translations-l10n"
 
 # No errors. Each warning kept is a known one, for the reason given beside it.

@@ -1,10 +1,10 @@
 // File utilities: temporary names and folders, whole-file and text-line I/O, overwrite and
 // deletion, the base folder and the file-name part of a path.
-#include "DiskProc.h"
-#include "FileProc.h"
-#include "StrProc.h"
-#include "folder.h"
-#include "outside/Utilpack.h"
+#include "bindings/Utilpack.h"
+#include "files/FileIo.h"
+#include "files/PathNames.h"
+#include "files/TempBase.h"
+#include "files/TempFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -572,12 +572,12 @@ TEST_F(FileUtilitiesTest, ChooseTempBaseReadsTheEnvironmentAndRefusesATmpdirThat
         // The runtime folder lies on a disk here: TMPDIR in memory comes first.
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", pathOf("runtime"));
         ScopedEnvironment tmpdir("TMPDIR", memory.path() + "/");
-        EXPECT_EQ(FirstFixedDrive(), memory.path());
+        EXPECT_EQ(TempBaseFolder(), memory.path());
     }
     {
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", memory.path());
         ScopedEnvironment tmpdir("TMPDIR", pathOf("runtime"));
-        EXPECT_EQ(FirstFixedDrive(), memory.path());
+        EXPECT_EQ(TempBaseFolder(), memory.path());
     }
     {
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");

@@ -1,6 +1,6 @@
 // The text-file test: header codes, extensions, charset declarations, control characters and
 // line breaks, on small real files.
-#include "IsTextFileFns.h"
+#include "files/TextFileCheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,12 +1,13 @@
+#include "key/KeyMaterial.h"
+
 #include "AppTestHelpers.h"
-#include "CRC.h"
-#include "Language.h"
-#include "QuickKey.h"
 #include "ScriptedDialogs.h"
-#include "TextEntries.h"
-#include "md5.h"
-#include "outside/DigestLib.h"
-#include "outside/Utilpack.h"
+#include "bindings/DigestLib.h"
+#include "bindings/Utilpack.h"
+#include "key/KeyChecksum.h"
+#include "message/MessageDigest.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,10 +1,10 @@
 // Generated keys and key strength: the shape and spread of generated keys, and strength
 // estimates that judge what reaches the engine.
-#include "KeyStrength.h"
+#include "key/KeyStrength.h"
 
 #include "AppTestHelpers.h"
-#include "CRC.h"
-#include "QuickKey.h"
+#include "key/KeyChecksum.h"
+#include "key/KeyMaterial.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,11 +1,10 @@
-#include "Language.h"
-
 #include "AppTestHelpers.h"
-#include "CodePage.h"
-#include "LanguageChoice.h"
 #include "ScriptedDialogs.h"
-#include "TextEntries.h"
-#include "outside/Utilpack.h"
+#include "bindings/Utilpack.h"
+#include "text/CodePage.h"
+#include "text/LanguageChoice.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -210,10 +209,10 @@ int ParagraphCount(const QByteArray& content) {
 // and every language's help lies beside the program with the English help's paragraphs.
 TEST(ProgramTextData, EveryLanguageMatchesTheEnglish) {
     Utilpack utilpack(TestProgramFolder());
-    ASSERT_GT(utilpack.lt(TestProgramFolder() + QStringLiteral("/slp.dat")), 0);
+    ASSERT_GT(utilpack.loadProgramText(TestProgramFolder() + QStringLiteral("/slp.dat")), 0);
     const auto raw = [&utilpack](int entry, int language) -> std::optional<QString> {
         char buffer[1024];
-        const int n = utilpack.gt(entry, language, buffer, int(sizeof buffer));
+        const int n = utilpack.programTextEntry(entry, language, buffer, int(sizeof buffer));
         if (n <= 0) return std::nullopt;
         return QString::fromUtf8(buffer, n);
     };

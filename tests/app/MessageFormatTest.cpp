@@ -1,9 +1,9 @@
 // The message package, the output file split and the ZIP disguise prefix.
-#include "MessageFormat.h"
+#include "message/MessageFormat.h"
 
-#include "EncDecMsg2.h"
-#include "QN_common.h"
-#include "outside/DigestLib.h"
+#include "bindings/DigestLib.h"
+#include "message/Pipelines.h"
+#include "message/RandomSequence.h"
 
 #include <QCryptographicHash>
 #include <cmath>

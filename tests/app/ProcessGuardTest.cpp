@@ -1,11 +1,11 @@
 // ProcessGuard: a hardened process writes no core file and cannot be read by other processes of
 // its user, and secret storage is locked in memory where the limit allows. Each case runs in a
 // child process, since hardening cannot be undone.
-#include "ProcessGuard.h"
+#include "secret/ProcessGuard.h"
 
-#include "LockedBox.h"
-#include "QN_common.h"
-#include "SecretBytes.h"
+#include "message/RandomSequence.h"
+#include "secret/LockedBox.h"
+#include "secret/SecretBytes.h"
 
 #include <QFile>
 #include <functional>

@@ -1,5 +1,5 @@
 // The random sequence: reference values, determinism, bounds and the message seed.
-#include "QN_common.h"
+#include "message/RandomSequence.h"
 
 #include <gtest/gtest.h>
 #include <set>

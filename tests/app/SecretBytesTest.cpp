@@ -1,7 +1,7 @@
 // SecretBytes: what it holds, and that every block of storage it gives up is wiped first.
 // The program's allocation functions are replaced in this test alone, so that the bytes of a
 // block can be looked at at the moment it is freed, before anything else can reuse it.
-#include "SecretBytes.h"
+#include "secret/SecretBytes.h"
 
 #include <cstdlib>
 #include <cstring>

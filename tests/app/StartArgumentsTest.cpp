@@ -1,5 +1,5 @@
 // The desktop program's command line: no argument, one received file, and every refusal.
-#include "StartArguments.h"
+#include "window/StartArguments.h"
 
 #include "AppTestHelpers.h"
 

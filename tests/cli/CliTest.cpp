@@ -1,20 +1,20 @@
 // sealpost-cli as users and scripts meet it: the built binary run as a child process, with a
 // temporary working folder, SEALPOST_KEY in its environment and its own temporary folders.
 #include "AppTestHelpers.h"
-#include "CRC.h"
 #include "CliRunner.h"
-#include "FileProc.h"
-#include "IoResult.h"
-#include "Language.h"
-#include "MainWindowLogic.h"
-#include "MessageFormat.h"
-#include "QN_common.h"
-#include "QuickKey.h"
-#include "TextEntries.h"
-#include "UserDialogs.h"
-#include "outside/Squeeze.h"
-#include "outside/Tumbler.h"
-#include "outside/Utilpack.h"
+#include "bindings/Squeeze.h"
+#include "bindings/Tumbler.h"
+#include "bindings/Utilpack.h"
+#include "files/FileIo.h"
+#include "files/IoResult.h"
+#include "key/KeyChecksum.h"
+#include "key/KeyMaterial.h"
+#include "message/MessageFormat.h"
+#include "message/Pipelines.h"
+#include "message/RandomSequence.h"
+#include "text/ProgramText.h"
+#include "text/TextEntries.h"
+#include "text/UserDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -361,14 +361,14 @@ QByteArray MessageWithWrongDigest(const QString& work, const QByteArray& text,
     file.close();
 
     Squeeze squeeze(ProgramFolder());
-    EXPECT_EQ(squeeze.alb(), 1);
-    EXPECT_EQ(squeeze.cf(plain, packed, 0), 0);
-    squeeze.dalb();
+    EXPECT_EQ(squeeze.allocateBuffers(), 1);
+    EXPECT_EQ(squeeze.compressFile(plain, packed, 0), 0);
+    squeeze.releaseBuffers();
     Tumbler tumbler(ProgramFolder());
-    EXPECT_NE(tumbler.allocate_buffers(), 0);
-    tumbler.operation_initialization(EngineKeyBytes(kKey), 1, int(QFileInfo(packed).size()), 0);
-    EXPECT_EQ(tumbler.encrypt_file(packed, sealed), 0);
-    tumbler.deallocate_buffers();
+    EXPECT_NE(tumbler.allocateBuffers(), 0);
+    tumbler.initializeOperation(EngineKeyBytes(kKey), 1, int(QFileInfo(packed).size()), 0);
+    EXPECT_EQ(tumbler.encryptFile(packed, sealed), 0);
+    tumbler.releaseBuffers();
 
     QFile ciphertext(sealed);
     EXPECT_TRUE(ciphertext.open(QIODevice::ReadOnly));

@@ -27,7 +27,7 @@ TEST_F(CancelTest, EveryStopBeforeTheOutputIsCommittedKeepsTheEarlierOutput) {
     const QString output = work(QStringLiteral("out.zip"));
     WriteBytes(output, "an earlier output");
     WriteBytes(work(QStringLiteral("append.bin")), QByteArray(5000, 'x'));
-    EncDecMsg2 pipeline(h->services);
+    MessagePipelines pipeline(h->services);
     const EncryptionRequest request{QStringLiteral("a message"), work(QStringLiteral("append.bin")),
                                     output, QString::fromLatin1(Harness::kKey)};
 
@@ -51,7 +51,7 @@ TEST_F(CancelTest, EveryStopBeforeTheOutputIsCommittedKeepsTheEarlierOutput) {
 TEST_F(CancelTest, AStoppedDecryptionWritesNothing) {
     const QString output = work(QStringLiteral("with-file.zip"));
     WriteBytes(work(QStringLiteral("notes.txt")), "appended notes");
-    EncDecMsg2 pipeline(h->services);
+    MessagePipelines pipeline(h->services);
     StopAfter never(1000);
     ASSERT_EQ(
         pipeline
@@ -83,7 +83,7 @@ TEST_F(CancelTest, AStoppedDecryptionWritesNothing) {
 TEST_F(CancelTest, AStopDuringTheFolderChoiceSkipsTheFile) {
     const QString output = work(QStringLiteral("with-file.zip"));
     WriteBytes(work(QStringLiteral("notes.txt")), "appended notes");
-    EncDecMsg2 pipeline(h->services);
+    MessagePipelines pipeline(h->services);
     StopAfter never(1000);
     ASSERT_EQ(
         pipeline

@@ -1,9 +1,9 @@
 // Every way a decryption stops: the message the user sees (text, icon, title, button) and what
 // is left. A stop never puts part of a message into the textbox or the chosen folder, never
 // leaves plaintext in the temporary folder, and malformed input is refused, never trusted.
-#include "MessageFormat.h"
-#include "TextEntries.h"
 #include "e2e_support.h"
+#include "message/MessageFormat.h"
+#include "text/TextEntries.h"
 
 #include <QDir>
 #include <cerrno>
@@ -175,7 +175,7 @@ TEST_F(DecryptTest, RefusedBeforeAnythingIsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rebuild(LibraryFolders{});
-        h->model.strQuickKey = c.key;
+        h->model.key = c.key;
         Journal journal;
         EXPECT_EQ(h->decrypt(c.input), c.outcome);
         ExpectOnlyMessage(h->entry(c.entry), MsgIcon::None, c.titleEntry);

@@ -1,10 +1,10 @@
 // Every way an encryption stops: the message the user sees (text, icon, title, button) and what
 // is left on disk. A stop never costs an earlier output file, never leaves part of a new one,
 // and never leaves plaintext in the temporary folder.
-#include "FileProc.h"
-#include "MainWindowLogic.h"
-#include "TextEntries.h"
 #include "e2e_support.h"
+#include "files/FileIo.h"
+#include "text/TextEntries.h"
+#include "window/MainWindowLogic.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -210,7 +210,7 @@ TEST_F(EncryptRefusal, OutputFolderThatDoesNotExist) {
 }
 
 TEST_F(EncryptRefusal, NoKey) {
-    h->model.strQuickKey.clear();
+    h->model.key.clear();
     EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Key);
     ASSERT_EQ(h->dialogs.messages().size(), 1u);
     EXPECT_EQ(h->lastMessage().text, h->entry(Entry::kNoKeySpecified));
@@ -232,7 +232,7 @@ TEST_F(EncryptRefusal, HiddenKeyIsShownInsteadOfEncrypting) {
     EXPECT_EQ(h->lastMessage().title, h->entry(Entry::kHiddenKeyTitle));
     EXPECT_EQ(h->lastMessage().buttons, MsgButtons::YesNo);
     EXPECT_EQ(h->model.cmdHideShowQuickKey.text, h->entry(Entry::kHideKey));
-    EXPECT_EQ(h->model.txbQuickKey.text, h->model.strQuickKey);
+    EXPECT_EQ(h->model.txbQuickKey.text, h->model.key);
     ExpectNothingWritten();
 }
 
@@ -321,7 +321,7 @@ TEST_F(EncryptRefusal, FileToAppendThatIsNoRegularFile) {
         const QString refusal =
             ErrorText(c.error) + QLatin1Char('\n') + h->entry(Entry::kFileNotRead);
 
-        h->model.blnEncrypt = true;
+        h->model.encryptMode = true;
         h->model.txbFile[0].text.clear();
         h->dialogs.queueChoice(path);
         h->logic.cmdSpecifyFile_Click(0);
@@ -390,7 +390,7 @@ TEST_F(EncryptRefusal, FileToAppendIsCheckedAgainOnTheBytesRead) {
         QFile::remove(path);
         QFile::remove(out());
         WriteBytes(path, QByteArray(c.chosenSize, 'a'));
-        h->model.blnEncrypt = true;
+        h->model.encryptMode = true;
         h->model.txbFile[0].text.clear();
         h->dialogs.clearCalls();
         h->dialogs.queueChoice(path);

@@ -1,7 +1,7 @@
 // The randomness window's data: what is measured and plotted, the size texts, what an unreadable
 // output file leaves, and when the view button may be used after an encryption.
-#include "TextEntries.h"
 #include "e2e_support.h"
+#include "text/TextEntries.h"
 
 #include <QLocale>
 #include <cerrno>

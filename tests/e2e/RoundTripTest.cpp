@@ -1,10 +1,10 @@
 // Messages through both pipelines and the real libraries: what goes in comes out, the same
 // message gives the same file, and what a received file says never reaches past the textbox
 // and the folder the user chose.
-#include "MainWindowLogic.h"
-#include "MessageFormat.h"
-#include "TextEntries.h"
 #include "e2e_support.h"
+#include "message/MessageFormat.h"
+#include "text/TextEntries.h"
+#include "window/MainWindowLogic.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,7 +87,7 @@ TEST_F(RoundTrip, TextOnlyMessage) {
     EXPECT_EQ(shown[1].icon, MsgIcon::None);
     for (const MessageRequest& m : shown) EXPECT_EQ(m.title, h->entry(Entry::kEncryptButton));
     EXPECT_EQ(h->model.txbText.text, message);
-    EXPECT_EQ(h->model.txbQuickKey.text, h->model.strQuickKey);
+    EXPECT_EQ(h->model.txbQuickKey.text, h->model.key);
     EXPECT_EQ(h->model.quickKeyStyle, KeyBoxStyle{});
 
     // A ZIP-like prefix in front of the ciphertext; nothing left in the temporary folders, and
@@ -211,7 +211,7 @@ TEST_F(RoundTrip, AppendedFileSizeLimitIsEnforcedWhenTheFileIsChosen) {
         const QString path = work(QStringLiteral("append-%1.bin").arg(c.size));
         WriteBytes(path, BinaryBytes(c.size, 3));
         h->dialogs.clearCalls();
-        h->model.blnEncrypt = true;
+        h->model.encryptMode = true;
         h->model.txbFile[0].text.clear();
         h->dialogs.queueChoice(path);
         h->logic.cmdSpecifyFile_Click(0);
@@ -341,7 +341,7 @@ TEST_F(RoundTrip, WrongKeyChangesNothing) {
          {"Another key entirely, 16+ chars", "Not the key we agreed on at all"}) {
         SCOPED_TRACE(wrongKey);
         Rebuild(LibraryFolders{});
-        h->model.strQuickKey = QString::fromLatin1(wrongKey);
+        h->model.key = QString::fromLatin1(wrongKey);
         const QString keyBox = h->model.txbQuickKey.text;
         Journal journal;
         EXPECT_EQ(h->decrypt(out()), Outcome::Key);
@@ -491,7 +491,7 @@ TEST_F(RoundTrip, TemporaryFoldersOnADiskAreSaidOnce) {
     MessageTempFolder onDisk(TempBase{tempBase(), true, false});
     PipelineServices services{h->utilpack, h->squeeze, h->digest, h->tumbler, h->text,
                               h->dialogs,  onDisk,     h->random, h->report,  0};
-    EncDecMsg2 pipeline(services);
+    MessagePipelines pipeline(services);
     const QString out = work(QStringLiteral("out.zip"));
     const QString key = QString::fromLatin1(Harness::kKey);
     ASSERT_EQ(

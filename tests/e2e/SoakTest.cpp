@@ -2,9 +2,9 @@
 // appended files up to the limit, random keys, and a share of damaged inputs. Every run must end
 // as it should, and nothing may stay behind in the temporary folder. SEALPOST_SOAK_RUNS sets
 // how many (a quick 60 by default; run it with 1000 under the sanitizers for a real soak).
-#include "MessageFormat.h"
-#include "StrProc.h"
 #include "e2e_support.h"
+#include "files/PathNames.h"
+#include "message/MessageFormat.h"
 
 #include <QRandomGenerator>
 #include <gmock/gmock.h>
@@ -52,7 +52,7 @@ TEST_F(PipelineTest, SoakOfRandomRoundTripsAndDamagedInputs) {
     NoDialogs dialogs;
     PipelineServices services{h->utilpack, h->squeeze,    h->digest, h->tumbler, h->text,
                               dialogs,     h->tempFolder, h->random, h->report,  0};
-    EncDecMsg2 pipeline(services);
+    MessagePipelines pipeline(services);
     PipelineProgress quiet;
     int damaged = 0;
     for (int run = 0; run < runs; ++run) {

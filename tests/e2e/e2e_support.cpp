@@ -1,9 +1,9 @@
 #include "e2e_support.h"
 
-#include "MessageFormat.h"
-#include "QuickKey.h"
-#include "TextEntries.h"
-#include "md5.h"
+#include "key/KeyMaterial.h"
+#include "message/MessageDigest.h"
+#include "message/MessageFormat.h"
+#include "text/TextEntries.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -40,13 +40,13 @@ Harness::Harness(const QString& tempBase, const LibraryFolders& folders)
     model.cmdDecryptMessage.text = entry(Entry::kDecryptButton);
     model.optEncrypt.text = entry(Entry::kEncryptOption);
     model.cmdHideShowQuickKey.text = entry(Entry::kHideKey);
-    model.strQuickKey = QString::fromLatin1(kKey);
-    model.txbQuickKey.text = model.strQuickKey;
+    model.key = QString::fromLatin1(kKey);
+    model.txbQuickKey.text = model.key;
 }
 
 Outcome Harness::encrypt(const QString& message, const QString& appendPath,
                          const QString& outPath) {
-    model.blnEncrypt = true;
+    model.encryptMode = true;
     model.txbText.text = message;
     model.txbFile[0].text = appendPath;
     model.txbFile[1].text = outPath;
@@ -54,7 +54,7 @@ Outcome Harness::encrypt(const QString& message, const QString& appendPath,
 }
 
 Outcome Harness::decrypt(const QString& inPath, const std::optional<QString>& folderChoice) {
-    model.blnEncrypt = false;
+    model.encryptMode = false;
     model.txbFile[0].text = inPath;
     if (folderChoice) dialogs.queueChoice(*folderChoice);
     return logic.cmdDecryptMessage_Click();
@@ -81,7 +81,7 @@ void PipelineTest::Arrange(const PipelineStop& row, std::optional<ScopedEnv>& se
     Rebuild(FoldersFor(row.libraries),
             row.tempBaseMissing ? root.filePath(QStringLiteral("no-such-base")) : QString());
     if (row.engineSetting != nullptr) setting.emplace(row.engineSetting, row.engineValue);
-    if (row.blankKey) h->model.strQuickKey = QStringLiteral("      ");
+    if (row.blankKey) h->model.key = QStringLiteral("      ");
 }
 
 QString PipelineTest::work(const QString& name) const {
@@ -143,13 +143,13 @@ QByteArray PipelineTest::SealPackage(const QByteArray& package, const QString& k
     const QString compressed = root.filePath(QStringLiteral("sealing.sq"));
     const QString cipher = root.filePath(QStringLiteral("sealing.enc"));
     WriteBytes(packageFile, package);
-    EXPECT_NE(squeeze.alb(), 0);
-    EXPECT_EQ(squeeze.cf(packageFile, compressed, 0), 0);
-    squeeze.dalb();
-    EXPECT_NE(tumbler.allocate_buffers(), 0);
-    tumbler.operation_initialization(EngineKeyBytes(key), 1, int(QFileInfo(compressed).size()), 0);
-    EXPECT_EQ(tumbler.encrypt_file(compressed, cipher), 0);
-    tumbler.deallocate_buffers();
+    EXPECT_NE(squeeze.allocateBuffers(), 0);
+    EXPECT_EQ(squeeze.compressFile(packageFile, compressed, 0), 0);
+    squeeze.releaseBuffers();
+    EXPECT_NE(tumbler.allocateBuffers(), 0);
+    tumbler.initializeOperation(EngineKeyBytes(key), 1, int(QFileInfo(compressed).size()), 0);
+    EXPECT_EQ(tumbler.encryptFile(compressed, cipher), 0);
+    tumbler.releaseBuffers();
     const QByteArray ciphertext = ReadBytes(cipher);
     for (const QString& path : {packageFile, compressed, cipher}) QFile::remove(path);
     RandomSequence random(7u);

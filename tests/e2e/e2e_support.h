@@ -5,19 +5,19 @@
 #pragma once
 
 #include "AppTestHelpers.h"
-#include "EncDecMsg2.h"
-#include "Language.h"
-#include "MainWindowLogic.h"
-#include "MainWindowModel.h"
-#include "QN_common.h"
-#include "RandomnessReport.h"
 #include "ScriptedDialogs.h"
+#include "bindings/DigestLib.h"
+#include "bindings/Squeeze.h"
+#include "bindings/Tumbler.h"
+#include "bindings/Utilpack.h"
 #include "fault_points.h"
-#include "folder.h"
-#include "outside/DigestLib.h"
-#include "outside/Squeeze.h"
-#include "outside/Tumbler.h"
-#include "outside/Utilpack.h"
+#include "files/TempFolders.h"
+#include "message/Pipelines.h"
+#include "message/RandomSequence.h"
+#include "message/RandomnessReport.h"
+#include "text/ProgramText.h"
+#include "window/MainWindowLogic.h"
+#include "window/MainWindowModel.h"
 
 #include <QByteArray>
 #include <QString>

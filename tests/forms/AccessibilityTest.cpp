@@ -2,12 +2,12 @@
 // words a sighted user reads (never its design name), labels read out what they show, and Tab
 // reaches every control in the order of the window.
 #include "FormsTestSupport.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmLargeTextbox.h"
-#include "frmMain.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmLargeTextbox.h"
+#include "forms/frmMain.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "text/TextEntries.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -212,10 +212,10 @@ TEST_F(Accessibility, ModeOptionsSwitchThroughTheToggleActionAndTheKeyboard) {
         face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     };
     toggle(Find<QRadioButton>("optDecrypt"));
-    EXPECT_FALSE(w.model().blnEncrypt);
+    EXPECT_FALSE(w.model().encryptMode);
     EXPECT_TRUE(Find<QLineEdit>("txbFile_1")->text().isEmpty());
     toggle(Find<QRadioButton>("optEncrypt"));
-    EXPECT_TRUE(w.model().blnEncrypt);
+    EXPECT_TRUE(w.model().encryptMode);
     EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("work/out.zip")));
 
     // The arrow keys move between the options and select the one they reach.
@@ -224,9 +224,9 @@ TEST_F(Accessibility, ModeOptionsSwitchThroughTheToggleActionAndTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     Find<QRadioButton>("optEncrypt")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Find<QRadioButton>("optEncrypt"), Qt::Key_Right);
-    EXPECT_FALSE(w.model().blnEncrypt);
+    EXPECT_FALSE(w.model().encryptMode);
     QTest::keyClick(Find<QRadioButton>("optDecrypt"), Qt::Key_Left);
-    EXPECT_TRUE(w.model().blnEncrypt);
+    EXPECT_TRUE(w.model().encryptMode);
     EXPECT_EQ(Find<QLineEdit>("txbFile_1")->text(), Path(QStringLiteral("work/out.zip")));
 
     // Enter on an empty file box chooses its file, as a click on it does.
@@ -263,7 +263,7 @@ TEST_F(Accessibility, KeyDialogReadsOutCountChecksumStrengthAndWarning) {
         EXPECT_EQ(dialog.lblWeakKey->isVisible(), s.weak);
         if (dialog.lblKeyStrength->isVisible()) {
             EXPECT_TRUE(AccessibleText(dialog.lblChecksumIs, QAccessible::Name)
-                            .contains(QString::number(dialog.intKeyChecksum)));
+                            .contains(QString::number(dialog.keyChecksum)));
             EXPECT_EQ(AccessibleText(dialog.lblKeyStrength, QAccessible::Name),
                       dialog.lblKeyStrength->text());
         }

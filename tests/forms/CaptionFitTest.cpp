@@ -2,12 +2,12 @@
 // QT_SCALE_FACTOR in the scaled run): each visible caption fits its control, and no two
 // visible controls of a window overlap.
 #include "FormsTestSupport.h"
-#include "LanguageChoice.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmLargeTextbox.h"
-#include "frmMain.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmLargeTextbox.h"
+#include "forms/frmMain.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "text/LanguageChoice.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "AppTestHelpers.h"
-#include "Language.h"
 #include "ScriptedDialogs.h"
-#include "outside/Utilpack.h"
+#include "bindings/Utilpack.h"
+#include "text/ProgramText.h"
 
 #include <QAbstractButton>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "CRC.h"
 #include "FormsTestSupport.h"
-#include "KeyStrength.h"
-#include "QuickKey.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmMain.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmMain.h"
+#include "key/KeyChecksum.h"
+#include "key/KeyMaterial.h"
+#include "key/KeyStrength.h"
+#include "text/TextEntries.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +49,7 @@ TEST_F(KeyDialog, CountsSignificantCharactersAndOffersValidKeys) {
         dialog_.txbKey->setText(c.key);
         const bool valid = c.label.isEmpty();
         if (valid) {
-            EXPECT_EQ(dialog_.intKeyChecksum, KeyChecksum(c.key));
+            EXPECT_EQ(dialog_.keyChecksum, KeyChecksum(c.key));
             EXPECT_EQ(dialog_.lblChecksumIs->text(),
                       text(Entry::kKeyChecksum) + QString::number(KeyChecksum(c.key)));
         } else {
@@ -79,16 +79,16 @@ TEST_F(KeyDialog, CaptionsComeFromTheProgramText) {
 }
 
 TEST_F(KeyDialog, EachShowingStartsWithoutConfirmation) {
-    dialog_.blnUseThisKey = true;
-    dialog_.intMaxKeyLength = 40;
+    dialog_.useThisKey = true;
+    dialog_.maxKeyLength = 40;
     dialog_.txbKey->setText("abcdefghijklmnopq");
     dialog_.show();
-    EXPECT_FALSE(dialog_.blnUseThisKey);
+    EXPECT_FALSE(dialog_.useThisKey);
     EXPECT_EQ(dialog_.txbKey->maxLength(), 40);
     EXPECT_EQ(dialog_.txbKey->cursorPosition(), 17) << "the cursor is at the end";
     dialog_.cmdNo->click();
     EXPECT_FALSE(dialog_.isVisible());
-    EXPECT_FALSE(dialog_.blnUseThisKey);
+    EXPECT_FALSE(dialog_.useThisKey);
     EXPECT_EQ(confirmed_, 0);
 }
 
@@ -97,7 +97,7 @@ TEST_F(KeyDialog, YesKeepsTheKeyWithoutOuterAndDoubledSpaces) {
     dialog_.txbKey->setText("  abcd  efgh   ijkl mnop  ");
     dialog_.cmdYes->click();
     EXPECT_EQ(dialog_.keyText(), "abcd efgh ijkl mnop");
-    EXPECT_TRUE(dialog_.blnUseThisKey);
+    EXPECT_TRUE(dialog_.useThisKey);
     EXPECT_EQ(confirmed_, 1);
     EXPECT_FALSE(dialog_.isVisible());
     EXPECT_TRUE(dialogs_.calls().empty());
@@ -117,7 +117,7 @@ TEST_F(KeyDialog, YesRefusesCharactersTheEngineKeyCannotTellApart) {
     EXPECT_FALSE(messages[0].title.isEmpty());
     EXPECT_EQ(messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(dialog_.keyText(), key) << "the key is left for the user to mend";
-    EXPECT_FALSE(dialog_.blnUseThisKey);
+    EXPECT_FALSE(dialog_.useThisKey);
     EXPECT_EQ(confirmed_, 0);
     EXPECT_TRUE(dialog_.isVisible());
 }
@@ -142,7 +142,7 @@ TEST_F(KeyDialog, GenerateFillsInAKeyThatCanBeConfirmedAtOnce) {
 
     const QString confirmed = dialog_.keyText();
     dialog_.cmdYes->click();
-    EXPECT_TRUE(dialog_.blnUseThisKey);
+    EXPECT_TRUE(dialog_.useThisKey);
     EXPECT_EQ(dialog_.keyText(), confirmed);
     EXPECT_EQ(confirmed_, 1);
     EXPECT_TRUE(dialogs_.calls().empty());
@@ -189,7 +189,7 @@ TEST_F(KeyDialog, StrengthStandsBesideEveryAllowedKeyAndWeakTypedKeysAreWarnedAb
 
     dialog_.txbKey->setText("passwordpassword");
     dialog_.cmdYes->click();
-    EXPECT_TRUE(dialog_.blnUseThisKey);
+    EXPECT_TRUE(dialog_.useThisKey);
     EXPECT_TRUE(dialogs_.calls().empty());
 }
 
@@ -251,11 +251,11 @@ TEST_F(KeyDialog, YesRefusesDroppedCharactersAndKeepsTheKeyComposed) {
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.messages()[0].text,
               text(Entry::kKeyCharsWithoutByte) + QString::fromUtf8(" –—"));
-    EXPECT_FALSE(dialog_.blnUseThisKey);
+    EXPECT_FALSE(dialog_.useThisKey);
 
     dialog_.txbKey->setText(QString::fromUtf8("cafe\u0301 cre\u0300me brule\u0301e"));
     dialog_.cmdYes->click();
-    EXPECT_TRUE(dialog_.blnUseThisKey);
+    EXPECT_TRUE(dialog_.useThisKey);
     EXPECT_EQ(dialog_.keyText(), QString::fromUtf8("café crème brulée"));
     EXPECT_EQ(dialogs_.messages().size(), 1u);
 }

@@ -2,13 +2,13 @@
 // leaves no word of the previous language behind, the choice remembered, the help and the
 // toolkit's own texts in the same language.
 #include "FormsTestSupport.h"
-#include "LanguageChoice.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmLargeTextbox.h"
-#include "frmMain.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmLargeTextbox.h"
+#include "forms/frmMain.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "text/LanguageChoice.h"
+#include "text/TextEntries.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -261,15 +261,15 @@ TEST_F(LanguageWindowTest, HelpIsShownInTheCurrentLanguage) {
     ClickControl(*window_, "cmdHelp");
     frmView& viewer = window_->helpViewer();
     viewer.Form_Activate();
-    EXPECT_TRUE(viewer.strFilename.endsWith(QStringLiteral("/slp_help.de.txt")));
-    QFile german(viewer.strFilename);
+    EXPECT_TRUE(viewer.helpFile.endsWith(QStringLiteral("/slp_help.de.txt")));
+    QFile german(viewer.helpFile);
     ASSERT_TRUE(german.open(QIODevice::ReadOnly));
     const QString firstLine = QString::fromUtf8(german.readLine()).trimmed();
     EXPECT_TRUE(viewer.txbText1->toPlainText().startsWith(firstLine));
     EXPECT_EQ(viewer.cmdClose->text(), TextOf(1, Entry::kCloseRandomness));
     // The open help turns to the new language's help at a switch.
     Pick(5);
-    EXPECT_TRUE(viewer.strFilename.endsWith(QStringLiteral("/slp_help.fr.txt")));
+    EXPECT_TRUE(viewer.helpFile.endsWith(QStringLiteral("/slp_help.fr.txt")));
     EXPECT_FALSE(viewer.txbText1->toPlainText().startsWith(firstLine));
     viewer.hide();
 }

@@ -1,7 +1,7 @@
-#include "FormGeometry.h"
 #include "FormsTestSupport.h"
-#include "TextEntries.h"
-#include "frmLargeTextbox.h"
+#include "forms/FormGeometry.h"
+#include "forms/frmLargeTextbox.h"
+#include "text/TextEntries.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,11 +2,11 @@
 // command lines the program refuses: real widgets on the offscreen platform, synthetic drag
 // and drop events, scripted answers to every message.
 #include "FormsTestSupport.h"
-#include "Limits.h"
-#include "StartArguments.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmMain.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmMain.h"
+#include "message/Limits.h"
+#include "text/TextEntries.h"
+#include "window/StartArguments.h"
 
 #include <QApplication>
 #include <QDir>
@@ -165,7 +165,7 @@ TEST_F(MainWindowDropTest, DecryptModeTakesTheInputFileOnRowZeroAndAFolderOnRowO
         QLineEdit* row = Find<QLineEdit>(row1 ? "txbFile_1" : "txbFile_0");
         row->clear();
         window_->model().txbFile[row1 ? 1 : 0].text.clear();
-        window_->model().strFolderForAppendedFile.clear();
+        window_->model().folderForAppendedFile.clear();
         dialogs_.clearCalls();
         EXPECT_TRUE(Drop(Find<QWidget>(c.target), c.urls));
         if (c.entry) {
@@ -176,7 +176,7 @@ TEST_F(MainWindowDropTest, DecryptModeTakesTheInputFileOnRowZeroAndAFolderOnRowO
         EXPECT_TRUE(dialogs_.messages().empty());
         EXPECT_EQ(row->text(), c.urls.front().toLocalFile());
         if (row1) {
-            EXPECT_EQ(window_->model().strFolderForAppendedFile, Path("received"));
+            EXPECT_EQ(window_->model().folderForAppendedFile, Path("received"));
         }
     }
 }
@@ -261,7 +261,7 @@ TEST_F(MainWindowDropTest, ReceivedFileOpensInDecryptModeAndDecryptsWithTheKey) 
     EXPECT_TRUE(Find<QRadioButton>("optDecrypt")->font().bold());
     EXPECT_EQ(Find<QLineEdit>("txbFile_0")->text(), message);
     EXPECT_TRUE(Find<QPushButton>("cmdDecryptMessage")->isEnabled());
-    EXPECT_TRUE(window_->model().strQuickKey.isEmpty()) << "the key is the user's to give";
+    EXPECT_TRUE(window_->model().key.isEmpty()) << "the key is the user's to give";
     EXPECT_TRUE(window_->txbText->toPlainText().isEmpty());
     // The file stays the input file of decrypt mode across a change of mode.
     Click("optEncrypt");

@@ -1,12 +1,12 @@
 // The main window as a user drives it: real widgets on the offscreen platform, found by their
 // names, the real libraries and program text, and scripted answers to every question.
 #include "FormsTestSupport.h"
-#include "ProcessGuard.h"
-#include "TextEntries.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmMain.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmMain.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "secret/ProcessGuard.h"
+#include "text/TextEntries.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, StartsInEncryptModeWithCaptionsAndNoKey) {
     EXPECT_TRUE(Find<QLabel>("lblNoKeySpecified")->isVisible());
     EXPECT_FALSE(Find<QPushButton>("cmdHideShowQuickKey")->isVisible());
     EXPECT_FALSE(Find<QPushButton>("cmdClearQuickKey")->isVisible());
-    EXPECT_TRUE(w.model().blnStartupCompleted);
+    EXPECT_TRUE(w.model().startupCompleted);
     EXPECT_TRUE(dialogs_.calls().empty());
 
     struct Caption {
@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, MessageAndFileGoOutAndComeBackThroughTheWindow) {
     const QString output = Path(QStringLiteral("work/message.zip"));
 
     SetKey(QString::fromLatin1(kKey));
-    EXPECT_EQ(w.model().strQuickKey, QString::fromLatin1(kKey));
+    EXPECT_EQ(w.model().key, QString::fromLatin1(kKey));
     EXPECT_TRUE(Find<QPushButton>("cmdHideShowQuickKey")->isVisible());
     QTest::keyClicks(Find<QPlainTextEdit>("txbText"), typed.trimmed());
     QTest::keyClick(Find<QPlainTextEdit>("txbText"), Qt::Key_Return);
@@ -271,18 +271,18 @@ TEST_F(MainWindowTest, KeyAreaHidesShowsAndClearsOnlyWhenAsked) {
     QTimer::singleShot(0, [&w] { w.keyDialog().cmdCancel->click(); });
     Click("cmdQuickKey");
     EXPECT_TRUE(Find<QLineEdit>("txbQuickKey")->text().isEmpty());
-    EXPECT_EQ(w.model().strQuickKey, QString::fromLatin1(kKey));
+    EXPECT_EQ(w.model().key, QString::fromLatin1(kKey));
 
     // Clearing asks first; No keeps the key, now shown.
     dialogs_.queueAnswer(MsgAnswer::No);
     Click("cmdClearQuickKey");
     EXPECT_EQ(dialogs_.calls().back().message.question, Question::ClearKey);
     EXPECT_EQ(Find<QLineEdit>("txbQuickKey")->text(), QString::fromLatin1(kKey));
-    EXPECT_EQ(w.model().strQuickKey, QString::fromLatin1(kKey));
+    EXPECT_EQ(w.model().key, QString::fromLatin1(kKey));
 
     dialogs_.queueAnswer(MsgAnswer::Yes);
     Click("cmdClearQuickKey");
-    EXPECT_TRUE(w.model().strQuickKey.isEmpty());
+    EXPECT_TRUE(w.model().key.isEmpty());
     EXPECT_TRUE(Find<QLabel>("lblNoKeySpecified")->isVisible());
     EXPECT_TRUE(Find<QPushButton>("cmdEncryptMessage")->toolTip().isEmpty());
 }
@@ -308,7 +308,7 @@ TEST_F(MainWindowTest, EncryptOptionIsIgnoredWhileAnOperationRuns) {
     // While a run is under way the key box is the red status line.
     w.model().quickKeyStyle = {true, true, true};
     Click("optEncrypt");
-    EXPECT_FALSE(w.model().blnEncrypt);
+    EXPECT_FALSE(w.model().encryptMode);
     EXPECT_TRUE(Find<QRadioButton>("optDecrypt")->isChecked());
 }
 
@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, QuitAndTitleBarCloseBlankTheKeyAndRemoveTheTemporaryFolde
         else
             w.close();
         EXPECT_FALSE(w.isVisible());
-        EXPECT_TRUE(w.model().strQuickKey.isEmpty());
+        EXPECT_TRUE(w.model().key.isEmpty());
         EXPECT_TRUE(Find<QLineEdit>("txbQuickKey")->text().isEmpty());
         EXPECT_TRUE(QDir(Path(QStringLiteral("temp")))
                         .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
@@ -448,7 +448,7 @@ TEST_F(MainWindowTest, HelpButtonAndF1ShowTheHelpFile) {
     frmMain& w = Start();
     Click("cmdHelp");
     EXPECT_TRUE(w.helpViewer().isVisible());
-    EXPECT_EQ(w.helpViewer().strFilename, TestProgramFolder() + QStringLiteral("/slp_help.txt"));
+    EXPECT_EQ(w.helpViewer().helpFile, TestProgramFolder() + QStringLiteral("/slp_help.txt"));
     EXPECT_EQ(w.helpViewer().windowTitle(),
               Text(Entry::kHelpTitle) + QLatin1Char(' ') + Text(Entry::kHelpTitleEnd));
     w.helpViewer().hide();

@@ -1,4 +1,4 @@
-#include "QtUserDialogs.h"
+#include "forms/QtUserDialogs.h"
 
 #include "FormsTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "BytePairPlot.h"
 #include "FormsTestSupport.h"
-#include "RandomnessReport.h"
-#include "TextEntries.h"
-#include "frmRandomnessGraphic.h"
+#include "forms/BytePairPlot.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "message/RandomnessReport.h"
+#include "text/TextEntries.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "FileProc.h"
-#include "FormGeometry.h"
 #include "FormsTestSupport.h"
-#include "frmView.h"
+#include "files/FileIo.h"
+#include "forms/FormGeometry.h"
+#include "forms/frmView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,7 +48,7 @@ class Viewer : public ::testing::Test {
 };
 
 TEST_F(Viewer, ShowingTheWindowReadsTheFile) {
-    view_.strFilename = write("First line\r\nSecond line\r\n");
+    view_.helpFile = write("First line\r\nSecond line\r\n");
     view_.show();
     view_.activateWindow();
     QApplication::processEvents();
@@ -59,7 +59,7 @@ TEST_F(Viewer, ShowingTheWindowReadsTheFile) {
 }
 
 TEST_F(Viewer, EveryActivationReadsTheFileAgain) {
-    view_.strFilename = write("before");
+    view_.helpFile = write("before");
     activate();
     EXPECT_EQ(shown(), "before");
     write("after");
@@ -76,10 +76,10 @@ TEST_F(Viewer, LongFilesAreCutBetweenTwoNotes) {
     EXPECT_EQ(cut.size(), 65534);
     EXPECT_EQ(cut, kHead + longer.left(65306) + "\r\n\r\n" + kTail);
 
-    view_.strFilename = write(longer.toLatin1());
+    view_.helpFile = write(longer.toLatin1());
     activate();
     EXPECT_EQ(shown(), QString(cut).replace("\r\n", "\n"));
-    view_.strFilename = write(whole.toLatin1());
+    view_.helpFile = write(whole.toLatin1());
     activate();
     EXPECT_EQ(shown(), whole);
 }
@@ -93,7 +93,7 @@ TEST_F(Viewer, TextIsReadInTheSystemCodePage) {
         {"caf\xC3\xA9 \xE2\x82\xAC", "café €"}, // UTF-8
     };
     for (const auto& c : cases) {
-        view_.strFilename = write(c.bytes);
+        view_.helpFile = write(c.bytes);
         activate();
         EXPECT_EQ(shown(), QString::fromUtf8(c.text));
     }
@@ -115,7 +115,7 @@ TEST_F(Viewer, UnreadableFilesAreReportedAndTheWindowHides) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         dialogs_.clearCalls();
-        view_.strFilename = c.path;
+        view_.helpFile = c.path;
         view_.show();
         activate();
         const auto messages = dialogs_.messages();
@@ -143,7 +143,7 @@ TEST(ViewerFailure, TheMessagesReturnIsNotANewVisit) {
     ReactivatingDialogs dialogs;
     frmView view(dialogs);
     dialogs.window = &view;
-    view.strFilename = "/nonexistent/help.txt";
+    view.helpFile = "/nonexistent/help.txt";
     view.show();
     QEvent activation(QEvent::WindowActivate);
     QApplication::sendEvent(&view, &activation);
@@ -152,7 +152,7 @@ TEST(ViewerFailure, TheMessagesReturnIsNotANewVisit) {
 }
 
 TEST_F(Viewer, CannotShrinkBelowItsLeastSize) {
-    view_.strFilename = write("text");
+    view_.helpFile = write("text");
     view_.show();
     view_.resize(10, 10);
     EXPECT_EQ(view_.width(), TwipsX(view_, 4000));
@@ -162,7 +162,7 @@ TEST_F(Viewer, CannotShrinkBelowItsLeastSize) {
 }
 
 TEST_F(Viewer, CloseHides) {
-    view_.strFilename = write("text");
+    view_.helpFile = write("text");
     view_.show();
     view_.cmdClose->click();
     EXPECT_FALSE(view_.isVisible());

@@ -1,7 +1,7 @@
-#include "weblink.h"
+#include "forms/weblink.h"
 
 #include "FormsTestSupport.h"
-#include "StrProc.h"
+#include "files/PathNames.h"
 
 namespace {
 

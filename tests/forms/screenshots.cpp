@@ -5,14 +5,14 @@
 // encrypt, after a decryption, the key dialog (typed, generated and weak keys), the randomness
 // window, the help viewer and the large textbox; and the byte-pair plot of a short message, of
 // 2 MB of English text and of 2 MB of random bytes.
-#include "BytePairPlot.h"
-#include "TextEntries.h"
-#include "UserDialogs.h"
-#include "frmKeyboardWithDisplay.h"
-#include "frmLargeTextbox.h"
-#include "frmMain.h"
-#include "frmRandomnessGraphic.h"
-#include "frmView.h"
+#include "forms/BytePairPlot.h"
+#include "forms/frmKeyboardWithDisplay.h"
+#include "forms/frmLargeTextbox.h"
+#include "forms/frmMain.h"
+#include "forms/frmRandomnessGraphic.h"
+#include "forms/frmView.h"
+#include "text/TextEntries.h"
+#include "text/UserDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

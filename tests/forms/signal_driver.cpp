@@ -2,9 +2,9 @@
 // it encrypts the largest message again and again, as pressing the encrypt button does, until a
 // signal asks it to quit, and quits on SIGTERM, SIGHUP and SIGINT as the program does.
 //   signal_driver FILE-TO-APPEND OUTPUT-FILE
-#include "ProcessGuard.h"
-#include "UserDialogs.h"
-#include "frmMain.h"
+#include "forms/frmMain.h"
+#include "secret/ProcessGuard.h"
+#include "text/UserDialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,8 +36,8 @@ int main(int argc, char* argv[]) {
     window.QuitOnSignals(quitSignals);
 
     MainWindowModel& model = window.model();
-    model.strQuickKey = QStringLiteral("correct horse battery staple");
-    model.txbQuickKey.text = model.strQuickKey;
+    model.key = QStringLiteral("correct horse battery staple");
+    model.txbQuickKey.text = model.key;
     model.txbText.text = QString(61440, QLatin1Char('x'));
     model.txbFile[0].text = QString::fromLocal8Bit(argv[1]);
     model.txbFile[1].text = QString::fromLocal8Bit(argv[2]);

@@ -13,7 +13,7 @@ entry() { sed -n "s/^$1\.${2:-0}=//p" "$folder/slp.dat"; }
 no_display=$(entry 544)
 unknown_option=$(entry 481)
 
-# An X display number nobody serves.
+# An X display number nobody serves; a Wayland socket name nobody serves is any in $work.
 free=99
 while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
 
@@ -39,6 +39,11 @@ expect() {
 expect "no display" "$no_display" --
 expect "xcb without a display" "$no_display" QT_QPA_PLATFORM=xcb --
 expect "a display nobody serves" "$no_display" "DISPLAY=:$free" --
+expect "wayland without a display" "$no_display" QT_QPA_PLATFORM=wayland "XDG_RUNTIME_DIR=$work" --
+expect "a Wayland display nobody serves" "$no_display" "XDG_RUNTIME_DIR=$work" \
+    WAYLAND_DISPLAY=wayland-nobody --
+expect "a Wayland display nobody serves, wayland asked" "$no_display" "XDG_RUNTIME_DIR=$work" \
+    WAYLAND_DISPLAY=wayland-nobody QT_QPA_PLATFORM=wayland --
 expect "unknown option" "$unknown_option --bogus" QT_QPA_PLATFORM=offscreen -- --bogus
 expect "unknown option, no display" "$unknown_option --bogus" -- --bogus
 expect "plugin folder option" "$unknown_option -platformpluginpath" QT_QPA_PLATFORM=offscreen \

@@ -5,12 +5,14 @@
 #   x11_signals.sh PROGRAM-FOLDER      (run it under xvfb-run)
 set -uo pipefail
 folder=$1
-work=$(mktemp -d)
-# The program keeps its temporary folders in memory where it can: the runtime folder must be one.
-export XDG_RUNTIME_DIR
-XDG_RUNTIME_DIR=$(mktemp -d /dev/shm/sealpost-signals.XXXXXX) || { echo "SKIP no /dev/shm"; exit 77; }
-trap 'rm -rf "$work" "$XDG_RUNTIME_DIR"' EXIT
-chmod 700 "$XDG_RUNTIME_DIR"
+# The program keeps its temporary folders in memory where it can, before a runtime folder on
+# a disk: the runtime folder is made there too, so that the checks look where the program works.
+memory=/dev/shm
+[ -d "$memory" ] && [ -w "$memory" ] || memory=${TMPDIR:-/tmp}
+work=$(mktemp -d -p "$memory")
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
 

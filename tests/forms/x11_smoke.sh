@@ -7,7 +7,11 @@ set -euo pipefail
 folder=$1
 shot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+# The program keeps its temporary folders in memory where it can, before a runtime folder on
+# a disk: the runtime folder is made there too, so that the checks look where the program works.
+memory=/dev/shm
+[ -d "$memory" ] && [ -w "$memory" ] || memory=${TMPDIR:-/tmp}
+work=$(mktemp -d -p "$memory")
 trap 'rm -rf "$work"' EXIT
 [ -n "$shot" ] || shot=$work/main-window.png
 

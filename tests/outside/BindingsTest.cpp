@@ -1,11 +1,11 @@
 // Binding by name: a missing library or function is an OutsideLibraryError with a clear
 // message, never a crash.
-#include "DigestLib.h"
 #include "OutsideTestSupport.h"
-#include "SharedLibrary.h"
-#include "Squeeze.h"
-#include "Tumbler.h"
-#include "Utilpack.h"
+#include "bindings/DigestLib.h"
+#include "bindings/SharedLibrary.h"
+#include "bindings/Squeeze.h"
+#include "bindings/Tumbler.h"
+#include "bindings/Utilpack.h"
 
 #include <QFileInfo>
 #include <functional>
@@ -23,10 +23,11 @@ struct Binding {
 };
 
 const Binding kBindings[] = {
-    {"libutilpack.so", "lt", [](const QString& f) { Utilpack(f).lt(QStringLiteral("/x")); }},
-    {"libsqueeze.so", "alb", [](const QString& f) { Squeeze(f).alb(); }},
+    {"libutilpack.so", "lt",
+     [](const QString& f) { Utilpack(f).loadProgramText(QStringLiteral("/x")); }},
+    {"libsqueeze.so", "alb", [](const QString& f) { Squeeze(f).allocateBuffers(); }},
     {"libdigestlib.so", "MD5Init2", [](const QString& f) { DigestLib(f).md5("abc"); }},
-    {"libtumbler.so", "allocate_buffers", [](const QString& f) { Tumbler(f).allocate_buffers(); }},
+    {"libtumbler.so", "allocate_buffers", [](const QString& f) { Tumbler(f).allocateBuffers(); }},
 };
 
 // The error message of the first call, or "" when it did not throw.
@@ -77,10 +78,10 @@ TEST(Bindings, EngineKeyOfWrongLengthIsRefusedBeforeTheCall) {
     Tumbler tumbler(empty.root());
     const QByteArray shortKey(63, 'K');
     const QByteArray fullKey(64, 'K');
-    EXPECT_THROW(tumbler.operation_initialization(
+    EXPECT_THROW(tumbler.initializeOperation(
                      SecretBytes(shortKey.constData(), std::size_t(shortKey.size())), 1, 0, 0),
                  std::invalid_argument);
-    EXPECT_THROW(tumbler.operation_initialization(
+    EXPECT_THROW(tumbler.initializeOperation(
                      SecretBytes(fullKey.constData(), std::size_t(fullKey.size())), 1, 0, 0),
                  OutsideLibraryError);
 }
@@ -99,16 +100,16 @@ TEST(Bindings, EngineRoundTripThroughTheBinding) {
     const SecretBytes key(keyText.constData(), std::size_t(keyText.size()));
 
     Tumbler tumbler;
-    EXPECT_EQ(tumbler.key_is_text(keyText), 1);
-    ASSERT_EQ(tumbler.allocate_buffers(), 1);
-    tumbler.operation_initialization(key, 1, static_cast<int>(content.size()), 0);
-    EXPECT_EQ(tumbler.encrypt_file(plain, sealed), 0);
-    tumbler.deallocate_buffers();
+    EXPECT_EQ(tumbler.keyIsText(keyText), 1);
+    ASSERT_EQ(tumbler.allocateBuffers(), 1);
+    tumbler.initializeOperation(key, 1, static_cast<int>(content.size()), 0);
+    EXPECT_EQ(tumbler.encryptFile(plain, sealed), 0);
+    tumbler.releaseBuffers();
 
-    ASSERT_EQ(tumbler.allocate_buffers(), 1);
-    tumbler.operation_initialization(key, 0, 0, 0);
-    EXPECT_EQ(tumbler.decrypt_file(sealed, opened), 0);
-    tumbler.deallocate_buffers();
+    ASSERT_EQ(tumbler.allocateBuffers(), 1);
+    tumbler.initializeOperation(key, 0, 0, 0);
+    EXPECT_EQ(tumbler.decryptFile(sealed, opened), 0);
+    tumbler.releaseBuffers();
     EXPECT_EQ(outside_test::ReadFile(opened), content);
     EXPECT_NE(outside_test::ReadFile(sealed), content);
 }

@@ -1,5 +1,5 @@
 // MD5 through libdigestlib.so: the test suite of RFC 1321, fed whole and piece by piece.
-#include "DigestLib.h"
+#include "bindings/DigestLib.h"
 
 #include "OutsideTestSupport.h"
 
@@ -35,13 +35,13 @@ TEST(DigestLib, PiecewiseUpdatesGiveTheSameDigest) {
     const QByteArray data = outside_test::RandomBytes(100003, 7);
     for (int piece : {1, 63, 64, 65, 4096}) {
         MD5Context2 context{};
-        digest.MD5Init2(&context);
+        digest.beginDigest(&context);
         for (qsizetype offset = 0; offset < data.size(); offset += piece) {
             const auto length = static_cast<int>(std::min<qsizetype>(piece, data.size() - offset));
-            digest.MD5Update2(&context, data.constData() + offset, length);
+            digest.addToDigest(&context, data.constData() + offset, length);
         }
         unsigned char result[16] = {};
-        digest.MD5Final2(result, &context);
+        digest.finishDigest(result, &context);
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(result), 16), digest.md5(data)) << piece;
         EXPECT_EQ(context.state, nullptr) << "Final releases the context";
     }
@@ -51,12 +51,12 @@ TEST(DigestLib, UpdateThatCannotBeTakenSpoilsTheDigest) {
     // A digest of part of the data must never pass for the digest of all of it.
     DigestLib digest;
     MD5Context2 context{};
-    digest.MD5Init2(&context);
-    digest.MD5Update2(&context, "abc", 3);
-    digest.MD5Update2(&context, "def", -3);
+    digest.beginDigest(&context);
+    digest.addToDigest(&context, "abc", 3);
+    digest.addToDigest(&context, "def", -3);
     unsigned char result[16];
     std::fill(std::begin(result), std::end(result), 0xAA);
-    digest.MD5Final2(result, &context);
+    digest.finishDigest(result, &context);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(result), 16), QByteArray(16, '\0'));
 }
 

@@ -1,6 +1,6 @@
 // Secure overwrite and the creatable-name test of libutilpack.so, through the binding.
 #include "OutsideTestSupport.h"
-#include "Utilpack.h"
+#include "bindings/Utilpack.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -44,7 +44,7 @@ TEST_F(Overwrite, ReplacesTheWholeContentAndKeepsTheLength) {
         const QString path = folder_.path(QStringLiteral("plain.tmp"));
         const QByteArray before = QByteArray(c.size, 'A');
         WriteFile(path, before);
-        EXPECT_EQ(utilpack_.overwrite_file(path, 1000, c.align, c.cluster), 0) << c.size;
+        EXPECT_EQ(utilpack_.overwriteFile(path, 1000, c.align, c.cluster), 0) << c.size;
         const QByteArray after = ReadFile(path);
         EXPECT_EQ(after.size(), c.size);
         EXPECT_LT(LongestUnchangedRun(before, after), 8) << c.size;
@@ -54,7 +54,7 @@ TEST_F(Overwrite, ReplacesTheWholeContentAndKeepsTheLength) {
 TEST_F(Overwrite, EmptyFileStaysEmpty) {
     const QString path = folder_.path(QStringLiteral("empty.tmp"));
     WriteFile(path, {});
-    EXPECT_EQ(utilpack_.overwrite_file(path, 1000, 1, 4096), 0);
+    EXPECT_EQ(utilpack_.overwriteFile(path, 1000, 1, 4096), 0);
     EXPECT_EQ(QFileInfo(path).size(), 0);
 }
 
@@ -67,18 +67,18 @@ TEST_F(Overwrite, RefusesWhatIsNotARegularFileItCanReach) {
     const QString fifo = folder_.path(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    EXPECT_NE(utilpack_.overwrite_file(folder_.path(QStringLiteral("missing")), 1000, 0, -1), 0);
-    EXPECT_NE(utilpack_.overwrite_file(folder_.root(), 1000, 0, -1), 0);
-    EXPECT_NE(utilpack_.overwrite_file(link, 1000, 0, -1), 0);
-    EXPECT_NE(utilpack_.overwrite_file(fifo, 1000, 0, -1), 0); // and does not hang on it
-    EXPECT_NE(utilpack_.overwrite_file(QString(), 1000, 0, -1), 0);
-    EXPECT_NE(utilpack_.overwrite_file(target, 0, 0, -1), 0);
+    EXPECT_NE(utilpack_.overwriteFile(folder_.path(QStringLiteral("missing")), 1000, 0, -1), 0);
+    EXPECT_NE(utilpack_.overwriteFile(folder_.root(), 1000, 0, -1), 0);
+    EXPECT_NE(utilpack_.overwriteFile(link, 1000, 0, -1), 0);
+    EXPECT_NE(utilpack_.overwriteFile(fifo, 1000, 0, -1), 0); // and does not hang on it
+    EXPECT_NE(utilpack_.overwriteFile(QString(), 1000, 0, -1), 0);
+    EXPECT_NE(utilpack_.overwriteFile(target, 0, 0, -1), 0);
     EXPECT_EQ(ReadFile(target), content);
 }
 
 class Creatable : public ::testing::Test {
   protected:
-    int creatable(const QString& path) { return utilpack_.new_file_creatable(path); }
+    int creatable(const QString& path) { return utilpack_.newFileCreatable(path); }
     Utilpack utilpack_;
     TempFolder folder_;
 };

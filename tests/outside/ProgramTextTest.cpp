@@ -1,6 +1,6 @@
 // Loading the program-text file (status codes) and looking texts up, through the binding.
 #include "OutsideTestSupport.h"
-#include "Utilpack.h"
+#include "bindings/Utilpack.h"
 #include "utilpack.h"
 
 #include <array>
@@ -23,13 +23,13 @@ class ProgramText : public ::testing::Test {
     int load(const QByteArray& content) {
         const QString path = folder_.path(QStringLiteral("slp.dat"));
         WriteFile(path, content);
-        return utilpack_.lt(path);
+        return utilpack_.loadProgramText(path);
     }
     // The text and the length gt reports, with a buffer of the given size.
     std::pair<QByteArray, int> lookUp(int entry, int language, int size = 1024) {
         std::array<char, 1100> buffer{};
         buffer.fill('#');
-        const int length = utilpack_.gt(entry, language, buffer.data(), size);
+        const int length = utilpack_.programTextEntry(entry, language, buffer.data(), size);
         return {QByteArray(buffer.data()), length};
     }
     Utilpack utilpack_;
@@ -83,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramText, MissingFileFolderOrBadFlagIsRefused) {
-    EXPECT_EQ(utilpack_.lt(folder_.path(QStringLiteral("missing.dat"))), -1);
-    EXPECT_EQ(utilpack_.lt(folder_.root()), -1);
+    EXPECT_EQ(utilpack_.loadProgramText(folder_.path(QStringLiteral("missing.dat"))), -1);
+    EXPECT_EQ(utilpack_.loadProgramText(folder_.root()), -1);
     WriteFile(folder_.path(QStringLiteral("ok.dat")), "1.0=One\n");
-    EXPECT_EQ(utilpack_.lt(folder_.path(QStringLiteral("ok.dat")), 1), -5);
+    EXPECT_EQ(utilpack_.loadProgramText(folder_.path(QStringLiteral("ok.dat")), 1), -5);
 }
 
 TEST_F(ProgramText, TooMuchTextIsRefused) {
@@ -164,9 +164,9 @@ TEST_F(ProgramText, NoBufferMeansNothingIsWritten) {
     ASSERT_EQ(load("10.0=Hello\n"), 1);
     std::array<char, 8> buffer{};
     buffer.fill('#');
-    EXPECT_EQ(utilpack_.gt(10, 0, buffer.data(), 0), 0);
+    EXPECT_EQ(utilpack_.programTextEntry(10, 0, buffer.data(), 0), 0);
     EXPECT_EQ(buffer[0], '#');
-    EXPECT_EQ(utilpack_.gt(10, 0, nullptr, 8), 0);
+    EXPECT_EQ(utilpack_.programTextEntry(10, 0, nullptr, 8), 0);
 }
 
 } // namespace

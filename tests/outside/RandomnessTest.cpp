@@ -3,9 +3,9 @@
 #include "randomness.h"
 
 #include "OutsideTestSupport.h"
-#include "SharedLibrary.h"
-#include "Squeeze.h"
-#include "Utilpack.h"
+#include "bindings/SharedLibrary.h"
+#include "bindings/Squeeze.h"
+#include "bindings/Utilpack.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -180,7 +180,7 @@ TEST_F(LibraryMeasure, FileMeasureEqualsTheMeasureOfItsContent) {
         const QString path = folder_.path(QStringLiteral("data.bin"));
         WriteFile(path, content);
         EXPECT_DOUBLE_EQ(fileRandomness(path, 256), Measure(content, 256)) << content.size();
-        EXPECT_DOUBLE_EQ(utilpack_.randomness_measure(content, 64), Measure(content, 64));
+        EXPECT_DOUBLE_EQ(utilpack_.measureRandomness(content, 64), Measure(content, 64));
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(LibraryMeasure, ConstantFileMeasuresAboveZeroForTheEngine) {
     WriteFile(path, QByteArray(5000, '\0'));
     EXPECT_GT(fileRandomness(path, 256), 0.0);
     EXPECT_LT(fileRandomness(path, 256), 0.001);
-    EXPECT_EQ(utilpack_.randomness_measure(QByteArray(5000, '\0'), 64), 0.0);
+    EXPECT_EQ(utilpack_.measureRandomness(QByteArray(5000, '\0'), 64), 0.0);
 }
 
 TEST_F(LibraryMeasure, FileThatCannotBeMeasuredGivesMinusOne) {
@@ -203,22 +203,22 @@ TEST_F(LibraryMeasure, FileThatCannotBeMeasuredGivesMinusOne) {
     EXPECT_EQ(fileRandomness(folder_.root(), 256), -1.0);
     EXPECT_EQ(fileRandomness(empty, 256), -1.0);
     EXPECT_EQ(fileRandomness(data, 0), -1.0);
-    EXPECT_EQ(utilpack_.randomness_measure(QByteArray(), 64), -1.0);
+    EXPECT_EQ(utilpack_.measureRandomness(QByteArray(), 64), -1.0);
 }
 
 TEST_F(LibraryMeasure, CompressedTextLooksRandom) {
     Squeeze squeeze;
-    ASSERT_NE(squeeze.alb(), 0);
+    ASSERT_NE(squeeze.allocateBuffers(), 0);
     for (qsizetype size : {4096, 300000}) {
         const QString plain = folder_.path(QStringLiteral("plain.txt"));
         const QString packed = folder_.path(QStringLiteral("plain.zst"));
         WriteFile(plain, TextSample(Languages()[2], size, 11));
-        ASSERT_EQ(squeeze.cf(plain, packed), 0);
+        ASSERT_EQ(squeeze.compressFile(plain, packed), 0);
         EXPECT_LT(fileRandomness(plain, 256), 0.7);
         EXPECT_GE(fileRandomness(packed, 256), 0.8) << size;
-        EXPECT_GE(utilpack_.randomness_measure(ReadFile(packed), 64), 0.8) << size;
+        EXPECT_GE(utilpack_.measureRandomness(ReadFile(packed), 64), 0.8) << size;
     }
-    squeeze.dalb();
+    squeeze.releaseBuffers();
 }
 
 } // namespace

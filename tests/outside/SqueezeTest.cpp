@@ -1,6 +1,6 @@
 // File compression through the binding: exact round trips, and no output at all from a file
 // that cf did not make or that was damaged on the way.
-#include "Squeeze.h"
+#include "bindings/Squeeze.h"
 
 #include "OutsideTestSupport.h"
 #include "squeeze.h"
@@ -19,14 +19,14 @@ using outside_test::WriteFile;
 
 class SqueezeFiles : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_NE(squeeze_.alb(), 0); }
-    void TearDown() override { squeeze_.dalb(); }
+    void SetUp() override { ASSERT_NE(squeeze_.allocateBuffers(), 0); }
+    void TearDown() override { squeeze_.releaseBuffers(); }
 
     QString path(const char* name) const { return folder_.path(QString::fromLatin1(name)); }
     // Compresses content; returns the compressed bytes.
     QByteArray compress(const QByteArray& content) {
         WriteFile(path("package"), content);
-        EXPECT_EQ(squeeze_.cf(path("package"), path("packed")), 0);
+        EXPECT_EQ(squeeze_.compressFile(path("package"), path("packed")), 0);
         return ReadFile(path("packed"));
     }
 
@@ -46,7 +46,7 @@ TEST_F(SqueezeFiles, RoundTripGivesBackExactlyTheBytes) {
          {QByteArray(), QByteArray("x"), QByteArray(100000, '\0'), MixedContent(3 << 20)}) {
         const QByteArray packed = compress(content);
         ASSERT_FALSE(packed.isEmpty());
-        ASSERT_EQ(squeeze_.dcf(path("packed"), path("unpacked")), 0) << content.size();
+        ASSERT_EQ(squeeze_.expandFile(path("packed"), path("unpacked")), 0) << content.size();
         EXPECT_EQ(ReadFile(path("unpacked")), content) << content.size();
         EXPECT_EQ(ReadFile(path("package")), content) << "the source must stay unchanged";
     }
@@ -59,7 +59,7 @@ TEST_F(SqueezeFiles, ExistingDestinationIsReplaced) {
     WriteFile(path("unpacked"), RandomBytes(500000, 2));
     const QByteArray content = MixedContent(1000);
     compress(content);
-    ASSERT_EQ(squeeze_.dcf(path("packed"), path("unpacked")), 0);
+    ASSERT_EQ(squeeze_.expandFile(path("packed"), path("unpacked")), 0);
     EXPECT_EQ(ReadFile(path("unpacked")), content);
 }
 
@@ -109,7 +109,7 @@ TEST_F(SqueezeFiles, DamagedOrForeignInputLeavesNoDestination) {
         WriteFile(path("received"), c.input);
         // A destination that existed before goes too: it must not pass for the expansion.
         WriteFile(path("unpacked"), "stale");
-        EXPECT_NE(squeeze_.dcf(path("received"), path("unpacked")), 0) << c.name;
+        EXPECT_NE(squeeze_.expandFile(path("received"), path("unpacked")), 0) << c.name;
         EXPECT_FALSE(QFileInfo::exists(path("unpacked"))) << c.name;
     }
 }
@@ -121,7 +121,7 @@ TEST_F(SqueezeFiles, TwoCompressionsOfOneFileDifferAndBothExpand) {
     QList<QByteArray> packed;
     for (int i = 0; i < 8; ++i) {
         packed.append(compress(content));
-        ASSERT_EQ(squeeze_.dcf(path("packed"), path("unpacked")), 0);
+        ASSERT_EQ(squeeze_.expandFile(path("packed"), path("unpacked")), 0);
         EXPECT_EQ(ReadFile(path("unpacked")), content);
     }
     QSet<qsizetype> lengths;
@@ -146,7 +146,7 @@ TEST_F(SqueezeFiles, AFileWithoutTheSaltStillExpands) {
     ASSERT_FALSE(ZSTD_isError(size));
     frame.truncate(static_cast<qsizetype>(size));
     WriteFile(path("old"), frame);
-    ASSERT_EQ(squeeze_.dcf(path("old"), path("unpacked")), 0);
+    ASSERT_EQ(squeeze_.expandFile(path("old"), path("unpacked")), 0);
     EXPECT_EQ(ReadFile(path("unpacked")), content);
 }
 
@@ -174,7 +174,7 @@ TEST_F(SqueezeFiles, AFileMadeWithTheEarlierParametersStillExpands) {
         "the draft report follows once the budget is agreed. Regards, Anna\n";
     WriteFile(path("earlier"),
               QByteArray(reinterpret_cast<const char*>(kEarlier), sizeof kEarlier));
-    ASSERT_EQ(squeeze_.dcf(path("earlier"), path("unpacked")), 0);
+    ASSERT_EQ(squeeze_.expandFile(path("earlier"), path("unpacked")), 0);
     EXPECT_EQ(ReadFile(path("unpacked")), line + line + line);
 }
 
@@ -200,7 +200,7 @@ TEST_F(SqueezeFiles, SaltedFramesOfEveryLevelExpand) {
         salted[4] = 16;
         salted[5] = salted[6] = salted[7] = 0;
         WriteFile(path("other"), salted + frame);
-        ASSERT_EQ(squeeze_.dcf(path("other"), path("unpacked")), 0);
+        ASSERT_EQ(squeeze_.expandFile(path("other"), path("unpacked")), 0);
         EXPECT_EQ(ReadFile(path("unpacked")), content);
     }
 }
@@ -217,7 +217,7 @@ TEST_F(SqueezeFiles, AnExpansionBeyondTheCallersLimitIsRefused) {
                          Case{0, SQUEEZE_OK}, Case{-1, SQUEEZE_BAD_ARGUMENT}}) {
         SCOPED_TRACE(c.limit);
         WriteFile(path("unpacked"), "stale");
-        EXPECT_EQ(squeeze_.dcf(path("packed"), path("unpacked"), c.limit), c.result);
+        EXPECT_EQ(squeeze_.expandFile(path("packed"), path("unpacked"), c.limit), c.result);
         // Expanded, removed with the refused expansion, or untouched when nothing was tried.
         if (c.result == SQUEEZE_OK)
             EXPECT_EQ(ReadFile(path("unpacked")), content);
@@ -229,19 +229,19 @@ TEST_F(SqueezeFiles, AnExpansionBeyondTheCallersLimitIsRefused) {
 }
 
 TEST_F(SqueezeFiles, UnreadableSourceOrSameFileIsRefused) {
-    EXPECT_NE(squeeze_.cf(path("missing"), path("packed")), 0);
+    EXPECT_NE(squeeze_.compressFile(path("missing"), path("packed")), 0);
     EXPECT_FALSE(QFileInfo::exists(path("packed")));
-    EXPECT_NE(squeeze_.cf(folder_.root(), path("packed")), 0);
+    EXPECT_NE(squeeze_.compressFile(folder_.root(), path("packed")), 0);
     EXPECT_FALSE(QFileInfo::exists(path("packed")));
-    EXPECT_NE(squeeze_.dcf(path("missing"), path("unpacked")), 0);
+    EXPECT_NE(squeeze_.expandFile(path("missing"), path("unpacked")), 0);
     EXPECT_FALSE(QFileInfo::exists(path("unpacked")));
 
     const QByteArray content = MixedContent(5000);
     WriteFile(path("package"), content);
-    EXPECT_NE(squeeze_.cf(path("package"), path("package")), 0);
+    EXPECT_NE(squeeze_.compressFile(path("package"), path("package")), 0);
     EXPECT_EQ(ReadFile(path("package")), content);
     // Into a folder that does not exist.
-    EXPECT_NE(squeeze_.cf(path("package"), path("none/packed")), 0);
+    EXPECT_NE(squeeze_.compressFile(path("package"), path("none/packed")), 0);
 }
 
 // The caller learns the system's reason for a source or destination error: a full device
@@ -269,24 +269,24 @@ TEST_F(SqueezeFiles, SourceAndDestinationErrorsCarryTheSystemsReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const int code =
-            c.expand ? squeeze_.dcf(c.source, c.destination) : squeeze_.cf(c.source, c.destination);
+        const int code = c.expand ? squeeze_.expandFile(c.source, c.destination)
+                                  : squeeze_.compressFile(c.source, c.destination);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(squeeze_.lastError(), c.error);
     }
-    EXPECT_EQ(squeeze_.cf(path("package"), path("packed")), SQUEEZE_OK);
+    EXPECT_EQ(squeeze_.compressFile(path("package"), path("packed")), SQUEEZE_OK);
     EXPECT_EQ(squeeze_.lastError(), 0);
 }
 
 TEST_F(SqueezeFiles, NothingWorksWithoutAlb) {
     WriteFile(path("package"), "content");
-    squeeze_.dalb();
-    EXPECT_NE(squeeze_.cf(path("package"), path("packed")), 0);
+    squeeze_.releaseBuffers();
+    EXPECT_NE(squeeze_.compressFile(path("package"), path("packed")), 0);
     EXPECT_FALSE(QFileInfo::exists(path("packed")));
-    EXPECT_NE(squeeze_.dcf(path("package"), path("unpacked")), 0);
-    squeeze_.dalb(); // a second release is harmless
-    ASSERT_NE(squeeze_.alb(), 0);
-    EXPECT_EQ(squeeze_.cf(path("package"), path("packed")), 0);
+    EXPECT_NE(squeeze_.expandFile(path("package"), path("unpacked")), 0);
+    squeeze_.releaseBuffers(); // a second release is harmless
+    ASSERT_NE(squeeze_.allocateBuffers(), 0);
+    EXPECT_EQ(squeeze_.compressFile(path("package"), path("packed")), 0);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "RandomBytes.h"
-#include "SecretBytes.h"
-#include "TextEntries.h"
+#include "secret/SecretBytes.h"
+#include "text/TextEntries.h"
 
 #include <QByteArray>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 //   test asked fewer questions than the test expected.
 #pragma once
 
-#include "UserDialogs.h"
+#include "text/UserDialogs.h"
 
 #include <QString>
 #include <QStringList>
