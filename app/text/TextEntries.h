@@ -238,4 +238,13 @@ enum class Entry : int {
     kCliChecksumNotPrinted = 541,
     kCliHelpNotPrinted = 542,
     kCliHelpSignalStatus = 543, // after 425 and a line break
+
+    // --- main window: language selector, names of areas and boxes without a caption ---
+    kLanguageLabel = 550,     // before the language selector
+    kKeyName = 551,           // the key area and the key box
+    kMessageName = 552,       // the message textbox
+    kModeName = 553,          // the strip of the two modes
+    kSecondFileRowName = 554, // the frame of file row 1
+    kMessageTextName = 555,   // the large textbox's text
+    kFileTextName = 556,      // the help viewer's text
 };

@@ -27,6 +27,9 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "-- Recommends: $recommends"
 [[ ", $recommends," == *", qt6-wayland"[\ ,]* ]] || fail "Recommends lacks qt6-wayland"
 
+# Qt's own texts in the program's language: recommended, as the program works without them.
+[[ ", $recommends," == *", qt6-translations-l10n"[\ ,]* ]] || fail "Recommends lacks qt6-translations-l10n"
+
 # No errors. Each warning kept is a known one, for the reason given beside it.
 kept_warnings=(
     # Not uploaded to Debian, so there is no bug asking for the package to close.
