@@ -11,6 +11,7 @@
 #include "bindings/Utilpack.h"
 #include "key/KeyChecksum.h"
 #include "secret/ProcessGuard.h"
+#include "text/LanguageChoice.h"
 #include "text/ProgramText.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
     // The program text: every message below comes from it.
     if (!text.LoadProgramText(programFolder, QStringLiteral("slp.dat"), dialogs))
         return int(ExitStatus::Engine);
-    text.SetLanguageIndex(ProgramText::kEnglish);
+    // The locale's language, as every command-line tool has it; the options stay English.
+    text.SetLanguageIndex(LanguageFromEnvironment(QProcessEnvironment::systemEnvironment()));
 
     // The command line.
     const ParsedArguments parsed = ParseArguments(words, text);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -31,6 +32,7 @@ constexpr Place kUseThisKey{240, 1980, 5240, 390};
 constexpr Place kYes{5660, 1980, 1400, 390};
 constexpr Place kNo{7240, 1980, 1400, 390};
 constexpr int kClientWidth = 8880;
+constexpr int kLabelGap = 60;
 constexpr int kBelowYes = 330;
 constexpr double kKeyFontPoints = 10;
 const QColor kWarningColour(0xB0, 0x00, 0x00);
@@ -87,10 +89,13 @@ void frmKeyboardWithDisplay::SetLanguageDependentCaptions() {
     setWindowTitle(text_.GetProgramText(Entry::kSetKey));
     cmdYes->setText(text_.GetProgramText(Entry::kKeyDialogYes));
     cmdNo->setText(text_.GetProgramText(Entry::kKeyDialogNo));
-    cmdCancel->setText(QStringLiteral("Close"));
+    cmdCancel->setText(text_.GetProgramText(Entry::kCloseRandomness));
     cmdGenerate->setText(text_.GetProgramText(Entry::kGenerateKey));
     cmdGenerate->setToolTip(text_.GetProgramText(Entry::kGenerateKeyTip));
     lblWeakKey->setText(text_.GetProgramText(Entry::kWeakKey));
+    lblUseThisKey->setText(text_.GetProgramText(Entry::kUseThisKey));
+    // The labels that count and judge the key, in the new words.
+    txbKey_Change();
 }
 
 QString frmKeyboardWithDisplay::keyText() const {
@@ -161,6 +166,7 @@ void frmKeyboardWithDisplay::txbKey_Change() {
     lblEntertheKey->setText(text_.GetProgramText(Entry::kEnterTheKey));
     if (valid) lblChecksumIs->raise();
     ShowKeyStrength(valid);
+    FitKeyLabels();
 }
 
 void frmKeyboardWithDisplay::ShowKeyStrength(bool valid) {
@@ -170,6 +176,22 @@ void frmKeyboardWithDisplay::ShowKeyStrength(bool valid) {
     const KeyStrength strength = KeyStrengthOf(txbKey->text(), generatedKey_);
     lblKeyStrength->setText(KeyStrengthText(text_, strength.bits));
     lblWeakKey->setVisible(strength.weak);
+}
+
+void frmKeyboardWithDisplay::FitKeyLabels() {
+    // A longer checksum caption pushes the strength to the right, up to the Generate button.
+    const QRect checksum =
+        TwipsRect(*this, kChecksum.left, kChecksum.top, kChecksum.width, kChecksum.height);
+    const int checksumWidth = std::max(checksum.width(), lblChecksumIs->sizeHint().width());
+    lblChecksumIs->setGeometry(checksum.x(), checksum.y(), checksumWidth, checksum.height());
+    const QRect strength =
+        TwipsRect(*this, kStrength.left, kStrength.top, kStrength.width, kStrength.height);
+    const int left =
+        std::max(strength.x(), checksum.x() + checksumWidth + TwipsX(*this, kLabelGap));
+    const int right = TwipsX(*this, kGenerate.left - kLabelGap);
+    lblKeyStrength->setGeometry(left, strength.y(),
+                                std::max(right - left, lblKeyStrength->sizeHint().width()),
+                                strength.height());
 }
 
 void frmKeyboardWithDisplay::cmdGenerate_Click() {

@@ -63,6 +63,8 @@ class frmKeyboardWithDisplay : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // The checksum and strength labels as wide as their words need.
+    void FitKeyLabels();
     void Form_Activate();
 
     void ShowKeyStrength(bool valid);

@@ -31,6 +31,11 @@ constexpr int kCopySelectionWidth = 3750;
 constexpr int kSaveWidth = 2500;
 constexpr int kCloseWidth = 1400;
 
+// A button's width: its design width, or more when its caption needs more room.
+int ButtonWidth(const QPushButton& button, int twips) {
+    return std::max(TwipsX(button, twips), button.sizeHint().width());
+}
+
 } // namespace
 
 frmLargeTextbox::frmLargeTextbox(QPlainTextEdit& mainText, const ProgramText& text,
@@ -69,7 +74,8 @@ void frmLargeTextbox::SetLanguageDependentCaptions() {
     // Named after the button that opens it, so the user knows what the big window is.
     setWindowTitle(text_.GetProgramText(Entry::kEnlargeTextbox));
     cmdSave->setText(text_.GetProgramText(Entry::kSaveLargeText));
-    cmdCancel->setText(QStringLiteral("Close"));
+    cmdCancel->setText(text_.GetProgramText(Entry::kCloseRandomness));
+    txbText->setAccessibleName(text_.GetProgramText(Entry::kMessageTextName));
     UpdateCopyCaption();
 }
 
@@ -126,11 +132,11 @@ void frmLargeTextbox::Form_Resize() {
     const int copyWidth = cmdCopyToClipboard->width();
     cmdCopyToClipboard->move(text.left(), buttonTop);
     cmdCopyToClipboard->resize(copyWidth, buttonHeight);
-    const int closeWidth = TwipsX(*this, kCloseWidth);
+    const int closeWidth = ButtonWidth(*cmdCancel, kCloseWidth);
     const int closeLeft = text.right() + 1 - closeWidth;
     cmdCancel->setGeometry(closeLeft, buttonTop, closeWidth, buttonHeight);
     // Save sits in the middle of the room between the other two.
-    const int saveWidth = TwipsX(*this, kSaveWidth);
+    const int saveWidth = ButtonWidth(*cmdSave, kSaveWidth);
     cmdSave->setGeometry((text.left() + copyWidth + closeLeft - saveWidth) / 2, buttonTop,
                          saveWidth, buttonHeight);
 }
@@ -139,8 +145,14 @@ void frmLargeTextbox::UpdateCopyCaption() {
     const bool selection = txbText->textCursor().hasSelection();
     cmdCopyToClipboard->setText(
         text_.GetProgramText(selection ? Entry::kCopySelection : Entry::kCopyAll));
-    cmdCopyToClipboard->resize(TwipsX(*this, selection ? kCopySelectionWidth : kCopyAllWidth),
-                               TwipsY(*this, kButtonHeight));
+    cmdCopyToClipboard->resize(
+        ButtonWidth(*cmdCopyToClipboard, selection ? kCopySelectionWidth : kCopyAllWidth),
+        TwipsY(*this, kButtonHeight));
+    // The window is never narrower than its three buttons side by side.
+    const int buttons = cmdCopyToClipboard->width() + ButtonWidth(*cmdSave, kSaveWidth) +
+                        ButtonWidth(*cmdCancel, kCloseWidth) + 2 * TwipsX(*this, kMargin) +
+                        2 * TwipsX(*this, kButtonGap);
+    setMinimumWidth(std::max(TwipsX(*this, kMinWidth), buttons));
     Form_Resize();
 }
 

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFrame>
@@ -22,9 +23,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -39,7 +42,6 @@ constexpr int kWindowHeightTwips = 7800;
 constexpr int kClockPeriodMs = 1000;
 // How often a quit signal looks again whether the window can close.
 constexpr int kQuitPollMs = 50;
-constexpr const char* kHelpFileName = "slp_help.txt";
 
 // Colours hold red in the low byte, then green, then blue.
 QColor ColourValue(quint32 value) {
@@ -169,8 +171,7 @@ bool frmMain::Form_Load() {
     setWindowTitle(QString::fromLatin1(ProductName) + QLatin1Char(' ') + VersionText());
     resize(TwipsX(*this, kWindowWidthTwips), TwipsY(*this, kWindowHeightTwips));
     ApplyFontsAndColours();
-    text_.SetLanguageIndex(ProgramText::kEnglish);
-    ApplyCaptions();
+    UseLanguage(StartupLanguage(QProcessEnvironment::systemEnvironment()));
     logic_->CompleteStartup();
     ShowModel();
     show();
@@ -186,9 +187,19 @@ void frmMain::BuildControls() {
     outer->setContentsMargins(TwipsX(*this, 120), TwipsY(*this, 90), TwipsX(*this, 120),
                               TwipsY(*this, 90));
     outer->setSpacing(TwipsY(*this, 90));
+    outer->addWidget(BuildModeStrip());
+    outer->addWidget(BuildKeyArea());
+    outer->addLayout(BuildTextArea(), 1);
+    outer->addLayout(BuildStatusLabels());
+    outer->addLayout(BuildFileRows());
+    outer->addLayout(BuildActionButtons());
+    AcceptDrops();
+    ConnectHandlers();
+}
 
+QWidget* frmMain::BuildModeStrip() {
     // The two modes, on a strip of their own.
-    auto* modeStrip = Make<QFrame>(this, QStringLiteral("modeStrip"), tr("Mode"));
+    auto* modeStrip = Make<QFrame>(this, QStringLiteral("modeStrip"));
     modeStrip->setAutoFillBackground(true);
     QPalette stripPalette = modeStrip->palette();
     stripPalette.setColor(QPalette::Window, kModeStripColour);
@@ -202,14 +213,25 @@ void frmMain::BuildControls() {
     modes->addSpacing(TwipsX(*this, 200));
     modes->addWidget(optDecrypt);
     modes->addStretch();
-    outer->addWidget(modeStrip);
+    // The language selector, at the far end of the strip: the six languages in their own words.
+    lblLanguage = Make<QLabel>(modeStrip, QStringLiteral("lblLanguage"));
+    lblLanguage->setText(QStringLiteral("Language:"));
+    cboLanguage = Make<QComboBox>(modeStrip, QStringLiteral("cboLanguage"));
+    for (const LanguageInfo& language : kLanguages)
+        cboLanguage->addItem(QString::fromUtf8(language.ownName), language.index);
+    lblLanguage->setBuddy(cboLanguage);
+    modes->addWidget(lblLanguage);
+    modes->addWidget(cboLanguage);
+    return modeStrip;
+}
 
+QWidget* frmMain::BuildKeyArea() {
     // The key area: the button that opens the key dialog, the key box and its two buttons.
-    auto* keyFrame = Make<QFrame>(this, QStringLiteral("fraQuickKey"), tr("Key"));
+    auto* keyFrame = Make<QFrame>(this, QStringLiteral("fraQuickKey"));
     keyFrame->setFrameShape(QFrame::StyledPanel);
     auto* keys = new QHBoxLayout(keyFrame);
     cmdQuickKey = Make<QPushButton>(keyFrame, QStringLiteral("cmdQuickKey"));
-    txbQuickKey = Make<QLineEdit>(keyFrame, QStringLiteral("txbQuickKey"), tr("Key"));
+    txbQuickKey = Make<QLineEdit>(keyFrame, QStringLiteral("txbQuickKey"));
     txbQuickKey->setReadOnly(true);
     txbQuickKey->installEventFilter(this);
     lblNoKeySpecified = Make<QLabel>(txbQuickKey, QStringLiteral("lblNoKeySpecified"));
@@ -221,11 +243,13 @@ void frmMain::BuildControls() {
     keys->addWidget(txbQuickKey, 1);
     keys->addWidget(cmdHideShowQuickKey);
     keys->addWidget(cmdClearQuickKey);
-    outer->addWidget(keyFrame);
+    return keyFrame;
+}
 
+QLayout* frmMain::BuildTextArea() {
     // The message textbox with its buttons beside it.
     auto* textArea = new QHBoxLayout;
-    txbText = Make<QPlainTextEdit>(this, QStringLiteral("txbText"), tr("Message"));
+    txbText = Make<QPlainTextEdit>(this, QStringLiteral("txbText"));
     // Tab moves on to the next control, so that the keyboard alone gets through the window.
     txbText->setTabChangesFocus(true);
     textArea->addWidget(txbText, 1);
@@ -241,7 +265,7 @@ void frmMain::BuildControls() {
     textButtons->addWidget(cmdEnlargeTextbox);
     textButtons->addStretch();
     // The randomness view belongs to encryption: its frame is shown in encrypt mode only.
-    encryptFrame = Make<QFrame>(this, QStringLiteral("encryptFrame"), tr("Randomness"));
+    encryptFrame = Make<QFrame>(this, QStringLiteral("encryptFrame"));
     // Its place stays when it is hidden, so the window keeps its shape in both modes.
     QSizePolicy keepPlace = encryptFrame->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -252,8 +276,10 @@ void frmMain::BuildControls() {
     encryptOnly->addWidget(cmdViewCiphertext);
     textButtons->addWidget(encryptFrame);
     textArea->addLayout(textButtons);
-    outer->addLayout(textArea, 1);
+    return textArea;
+}
 
+QLayout* frmMain::BuildStatusLabels() {
     // Status labels: the textbox's and the clipboard's sizes.
     auto* status = new QHBoxLayout;
     lblTextbox = Make<QLabel>(this, QStringLiteral("lblTextbox"));
@@ -264,13 +290,15 @@ void frmMain::BuildControls() {
     lblClipboard->setText(QStringLiteral("Clipboard has 232,000 bytes."));
     status->addWidget(lblTextbox, 1);
     status->addWidget(lblClipboard, 1);
-    outer->addLayout(status);
+    return status;
+}
 
+QLayout* frmMain::BuildFileRows() {
     // The two file rows; row 1 sits in a frame of its own, where in decrypt mode the label of
     // the appended file stands in front of the row.
     auto* rows = new QGridLayout;
     rows->setColumnStretch(1, 1);
-    Frame1 = Make<QFrame>(this, QStringLiteral("Frame1"), tr("Second file row"));
+    Frame1 = Make<QFrame>(this, QStringLiteral("Frame1"));
     // A decryption hides the row until the message shows whether it carries a file; its place
     // stays, so that the textbox and the buttons do not jump during and after the run.
     QSizePolicy keepRow = Frame1->sizePolicy();
@@ -302,8 +330,10 @@ void frmMain::BuildControls() {
     row1->addWidget(txbFile[1], 0, 2);
     row1->addWidget(cmdClearFile[1], 0, 3);
     rows->addWidget(Frame1, 1, 0, 1, 3);
-    outer->addLayout(rows);
+    return rows;
+}
 
+QLayout* frmMain::BuildActionButtons() {
     // The operation buttons, help, quit and the maker's link.
     auto* actions = new QHBoxLayout;
     cmdEncryptMessage = Make<QPushButton>(this, QStringLiteral("cmdEncryptMessage"));
@@ -324,11 +354,13 @@ void frmMain::BuildControls() {
     actions->addWidget(lblQuillon);
     actions->addWidget(cmdHelp);
     actions->addWidget(cmdQuit);
-    outer->addLayout(actions);
     // Tab follows the row as it is seen: the link stands before Help and Quit.
     setTabOrder(cmdDecryptMessage, lblQuillon);
     setTabOrder(lblQuillon, cmdHelp);
+    return actions;
+}
 
+void frmMain::AcceptDrops() {
     // Files can be dropped on the file rows and the textbox.
     for (QWidget* place :
          {static_cast<QWidget*>(txbFile[0]), static_cast<QWidget*>(cmdSpecifyFile[0]),
@@ -338,7 +370,9 @@ void frmMain::BuildControls() {
         place->setAcceptDrops(true);
         place->installEventFilter(this);
     }
+}
 
+void frmMain::ConnectHandlers() {
     // The mode follows the options' checked state, however it changes (mouse, keyboard, a
     // screen reader's toggle); a click on the selected option changes nothing.
     connect(optEncrypt, &QRadioButton::toggled, this, [this](bool checked) {
@@ -365,6 +399,7 @@ void frmMain::BuildControls() {
     connect(cmdViewCiphertext, &QPushButton::clicked, this, &frmMain::cmdViewCiphertext_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmMain::cmdHelp_Click);
     connect(cmdQuit, &QPushButton::clicked, this, &frmMain::cmdQuit_Click);
+    connect(cboLanguage, &QComboBox::currentIndexChanged, this, &frmMain::cboLanguage_Click);
     connect(txbText, &QPlainTextEdit::textChanged, this, [this] {
         model_.txbText.text = txbText->toPlainText();
         logic_->txbText_Change();
@@ -437,6 +472,7 @@ void frmMain::ShowModel() {
                         style.red ? ColourValue(kRunningRed) : palette().color(QPalette::Text));
     txbQuickKey->setPalette(keyPalette);
     lblNoKeySpecified->adjustSize();
+    cboLanguage->setEnabled(!running_);
 }
 
 void frmMain::NameFileRows() {
@@ -470,6 +506,7 @@ void frmMain::ApplyFontsAndColours() {
             SetTextColour(*widget, kBlack);
     SetTextColour(*optEncrypt, kYellow);
     SetTextColour(*optDecrypt, kYellow);
+    SetTextColour(*lblLanguage, kYellow);
     SetTextColour(*lblQuillon, kBlue);
     QFont link = lblQuillon->font();
     link.setUnderline(true);
@@ -479,8 +516,62 @@ void frmMain::ApplyFontsAndColours() {
 void frmMain::ApplyCaptions() {
     logic_->SetLanguageDependentProgramText();
     model_.lblQuillon.text = text_.GetProgramText(Entry::kWebAddress);
+    lblLanguage->setText(text_.GetProgramText(Entry::kLanguageLabel));
+    // Areas and boxes without a caption of their own are heard by these names.
+    findChild<QWidget*>(QStringLiteral("modeStrip"))
+        ->setAccessibleName(text_.GetProgramText(Entry::kModeName));
+    findChild<QWidget*>(QStringLiteral("fraQuickKey"))
+        ->setAccessibleName(text_.GetProgramText(Entry::kKeyName));
+    txbQuickKey->setAccessibleName(text_.GetProgramText(Entry::kKeyName));
+    txbText->setAccessibleName(text_.GetProgramText(Entry::kMessageName));
+    encryptFrame->setAccessibleName(text_.GetProgramText(Entry::kRandomness));
+    Frame1->setAccessibleName(text_.GetProgramText(Entry::kSecondFileRowName));
     keyDialog_->SetLanguageDependentCaptions();
     largeTextbox_->SetLanguageDependentCaptions();
+    randomnessWindow_->SetLanguageDependentCaptions(text_.GetProgramText(Entry::kCloseRandomness));
+    ApplyHelpCaptions();
+}
+
+void frmMain::ApplyHelpCaptions() {
+    viewer_->setWindowTitle(text_.GetProgramText(Entry::kHelpTitle) + QLatin1Char(' ') +
+                            text_.GetProgramText(Entry::kHelpTitleEnd));
+    viewer_->closeCaption = text_.GetProgramText(Entry::kCloseRandomness);
+    viewer_->cmdClose->setText(viewer_->closeCaption);
+    viewer_->txbText1->setAccessibleName(text_.GetProgramText(Entry::kFileTextName));
+    const QString helpFile = HelpFilePath(setup_.programFolder, text_.LanguageIndex());
+    // An open help window turns to the new language's help.
+    const bool reload = viewer_->isVisible() && viewer_->helpFile != helpFile;
+    viewer_->helpFile = helpFile;
+    if (reload) viewer_->Form_Activate();
+}
+
+void frmMain::UseLanguage(int index) {
+    text_.SetLanguageIndex(index);
+    {
+        // Showing the language is no choice of one.
+        const QSignalBlocker blockLanguage(cboLanguage);
+        cboLanguage->setCurrentIndex(cboLanguage->findData(index));
+    }
+    QCoreApplication::removeTranslator(&qtTranslator_);
+    const QString qtLocale = QString::fromLatin1(kLanguages[std::size_t(index)].qtLocale);
+    if (qtTranslator_.load(QStringLiteral("qtbase_") + qtLocale,
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator_);
+    ApplyCaptions();
+}
+
+void frmMain::cboLanguage_Click(int index) {
+    const int language = cboLanguage->itemData(index).toInt();
+    if (running_ || language == text_.LanguageIndex()) return;
+    RememberLanguage(language);
+    UseLanguage(language);
+    // The status labels and tool tips that depend on the window's state, in the new words.
+    logic_->Clock_Timer();
+    ShowModel();
+    // Longer captions widen the window at once, before anything is drawn cut: the areas'
+    // layouts take in their new captions first, then the window's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (layout()) layout()->activate();
 }
 
 void frmMain::Clock_Timer() {
@@ -592,9 +683,7 @@ void frmMain::cmdHelp_Click() {
         viewer_->setGeometry(main.left() + main.width() / 4, main.top() + main.height() / 4,
                              main.width() * 4 / 5, main.height() * 4 / 5);
     }
-    viewer_->setWindowTitle(text_.GetProgramText(Entry::kHelpTitle) + QLatin1Char(' ') +
-                            text_.GetProgramText(Entry::kHelpTitleEnd));
-    viewer_->helpFile = setup_.programFolder + QLatin1Char('/') + QLatin1String(kHelpFileName);
+    ApplyHelpCaptions();
     viewer_->show();
     viewer_->raise();
     viewer_->activateWindow();

@@ -13,16 +13,20 @@
 #include "message/RandomSequence.h"
 #include "message/RandomnessReport.h"
 #include "secret/LockedBox.h"
+#include "text/LanguageChoice.h"
 #include "text/ProgramText.h"
 #include "window/MainWindowLogic.h"
 #include "window/MainWindowModel.h"
 
+#include <QTranslator>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class QFrame;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -100,6 +104,9 @@ class frmMain : public QWidget {
     void lblQuillon_Click();
     void lblClipboard_Click();
     void cmdQuit_Click();
+    // The language selector: every window speaks the chosen language at once, and the choice
+    // is remembered for the next start.
+    void cboLanguage_Click(int index);
 
     // Started with a received file: decrypt mode with the file as the input file.
     void OpenReceivedFile(const QString& path);
@@ -128,6 +135,8 @@ class frmMain : public QWidget {
     QLabel* lblTextbox = nullptr;
     QLabel* lblClipboard = nullptr;
     QLabel* lblQuillon = nullptr;
+    QLabel* lblLanguage = nullptr;
+    QComboBox* cboLanguage = nullptr;
     QFrame* Frame1 = nullptr;
     QFrame* encryptFrame = nullptr;
     QTimer* Clock = nullptr;
@@ -155,10 +164,23 @@ class frmMain : public QWidget {
         QWidget* widget;
     };
 
+    // The window's areas, top to bottom, each built with its controls.
     void BuildControls();
+    QWidget* BuildModeStrip();
+    QWidget* BuildKeyArea();
+    QLayout* BuildTextArea();
+    QLayout* BuildStatusLabels();
+    QLayout* BuildFileRows();
+    QLayout* BuildActionButtons();
+    void AcceptDrops();
+    void ConnectHandlers();
+    // The program text's language everywhere: captions of every window, the toolkit's own texts.
+    void UseLanguage(int index);
     void BindControls();
     void ApplyFontsAndColours();
     void ApplyCaptions();
+    // The help window's title, close caption and file in the current language.
+    void ApplyHelpCaptions();
     // The accessible names of the file rows' boxes, from the captions they stand behind.
     void NameFileRows();
     QWidget* WidgetOf(const Control& control) const;
@@ -184,6 +206,8 @@ class frmMain : public QWidget {
     std::vector<Binding> bindings_;
     bool running_ = false; // an encryption or decryption is under way
     QTimer* quitTimer_ = nullptr;
+    // The toolkit's own texts (file choosers, message-box buttons) in the program's language.
+    QTranslator qtTranslator_;
 
     frmKeyboardWithDisplay* keyDialog_ = nullptr;
     frmRandomnessGraphic* randomnessWindow_ = nullptr;

@@ -86,6 +86,12 @@ void frmRandomnessGraphic::ShowModally(const QString& closeCaption) {
     exec();
 }
 
+void frmRandomnessGraphic::SetLanguageDependentCaptions(const QString& closeCaption) {
+    report_.SetLanguageDependentText();
+    cmdClose->setText(closeCaption);
+    ShowReport();
+}
+
 void frmRandomnessGraphic::cmdClose_Click() {
     hide();
 }

@@ -26,6 +26,8 @@ class frmRandomnessGraphic : public QDialog {
     // Shows the window modally with closeCaption on cmdClose; returns when it is hidden or
     // closed.
     void ShowModally(const QString& closeCaption);
+    // The report's texts and the close caption in the program text's current language.
+    void SetLanguageDependentCaptions(const QString& closeCaption);
     // Hides the window, keeping its content.
     void cmdClose_Click();
 

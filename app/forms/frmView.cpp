@@ -62,7 +62,7 @@ QString frmView::ShownText(const QString& fileText) {
 }
 
 void frmView::Form_Activate() {
-    cmdClose->setText(QStringLiteral("Close"));
+    cmdClose->setText(closeCaption);
     txbText1->clear();
     txbText1->setReadOnly(true);
     Form_Resize();

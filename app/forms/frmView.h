@@ -20,6 +20,8 @@ class frmView : public QWidget {
 
     // The file to show; the caller sets it before showing the window.
     QString helpFile;
+    // The close button's caption in the program's language.
+    QString closeCaption = QStringLiteral("Close");
 
     // Reads and shows helpFile; a failure is reported and the window hidden.
     void Form_Activate();

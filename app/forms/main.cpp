@@ -4,6 +4,7 @@
 #include "bindings/Utilpack.h"
 #include "forms/frmMain.h"
 #include "secret/ProcessGuard.h"
+#include "text/LanguageChoice.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
 #include "text/UserDialogs.h"
@@ -24,7 +25,8 @@ class StartText : private UserDialogs {
   public:
     StartText() : utilpack_(ProgramFolder()), text_(utilpack_) {
         loaded_ = text_.LoadProgramText(ProgramFolder(), frmMain::ProgramTextFileName(), *this);
-        text_.SetLanguageIndex(ProgramText::kEnglish);
+        // In the language the window would speak.
+        text_.SetLanguageIndex(StartupLanguage(QProcessEnvironment::systemEnvironment()));
     }
     // message in the program's words, or why there are none.
     QString operator()(const std::function<QString(const ProgramText&)>& message) const {

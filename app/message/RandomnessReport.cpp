@@ -26,6 +26,9 @@ void RandomnessReport::Reset() {
                  QStringLiteral("Randomness = 0.393"), QByteArray()};
     panels[1] = {QStringLiteral("Ciphertext"), QStringLiteral("Size = 2,144,392 bytes"),
                  QStringLiteral("Randomness = 0.393"), QByteArray()};
+    figures_ = {Figure::Sample, Figure::Sample};
+    sizes_ = {-1, -1};
+    outputPath_.clear();
 }
 
 void RandomnessReport::ClearRM() {
@@ -34,25 +37,54 @@ void RandomnessReport::ClearRM() {
 
 void RandomnessReport::ShowRandomness(Panel which, qint64 size, const QByteArray& data) {
     const auto index = static_cast<std::size_t>(which);
-    RandomnessPanel& panel = panels[index];
     if (size < kLeastMeasured) {
-        panel.randomnessText = text_.GetProgramText(Entry::kTooLittleData);
-        return;
-    }
-    RM[index] = utilpack_.measureRandomness(data, kMeasureBins);
-    if (RM[index] >= 0) {
-        panel.randomnessText = text_.GetProgramText(Entry::kRandomness) + QStringLiteral(": ") +
-                               QLocale::system().toString(RM[index], 'f', 3);
-        if (plots_ == Plots::Kept) panel.plotData = data;
+        figures_[index] = Figure::TooLittleData;
     } else {
-        panel.randomnessText = text_.GetProgramText(Entry::kNotMeasured);
+        RM[index] = utilpack_.measureRandomness(data, kMeasureBins);
+        figures_[index] = RM[index] >= 0 ? Figure::Measured : Figure::NotMeasured;
+        if (RM[index] >= 0 && plots_ == Plots::Kept) panels[index].plotData = data;
+    }
+    DescribeRandomness(index);
+}
+
+void RandomnessReport::DescribeRandomness(std::size_t index) {
+    QString& line = panels[index].randomnessText;
+    switch (figures_[index]) {
+    case Figure::Sample:
+        break;
+    case Figure::TooLittleData:
+        line = text_.GetProgramText(Entry::kTooLittleData);
+        break;
+    case Figure::Measured:
+        line = text_.GetProgramText(Entry::kRandomness) + QStringLiteral(": ") +
+               QLocale::system().toString(RM[index], 'f', 3);
+        break;
+    case Figure::NotMeasured:
+        line = text_.GetProgramText(Entry::kNotMeasured);
+        break;
+    }
+}
+
+void RandomnessReport::DescribeSize(std::size_t index) {
+    if (sizes_[index] < 0) return;
+    panels[index].heading =
+        text_.GetProgramText(index == 0 ? Entry::kPlaintext : Entry::kCiphertext);
+    panels[index].sizeText =
+        text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(sizes_[index]);
+    if (index == 1)
+        caption = text_.GetProgramText(Entry::kCiphertext) + QStringLiteral(" : ") + outputPath_;
+}
+
+void RandomnessReport::SetLanguageDependentText() {
+    for (std::size_t index : {0u, 1u}) {
+        DescribeSize(index);
+        DescribeRandomness(index);
     }
 }
 
 void RandomnessReport::FillPlaintextPanel(const QByteArray& package) {
-    panels[0].heading = text_.GetProgramText(Entry::kPlaintext);
-    panels[0].sizeText =
-        text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(package.size());
+    sizes_[0] = package.size();
+    DescribeSize(0);
     ShowRandomness(Panel::Plaintext, package.size(), package);
 }
 
@@ -65,10 +97,9 @@ void RandomnessReport::FillCiphertextPanel(const QString& outputPath) {
 }
 
 void RandomnessReport::FillCiphertextPanel(const QString& outputPath, const QByteArray& data) {
-    caption = text_.GetProgramText(Entry::kCiphertext) + QStringLiteral(" : ") + outputPath;
-    panels[1].heading = text_.GetProgramText(Entry::kCiphertext);
-    panels[1].sizeText =
-        text_.GetProgramText(Entry::kSize) + QStringLiteral(": ") + SizeText(data.size());
+    outputPath_ = outputPath;
+    sizes_[1] = data.size();
+    DescribeSize(1);
     ShowRandomness(Panel::Ciphertext, data.size(), data);
 }
 

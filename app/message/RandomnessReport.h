@@ -43,6 +43,9 @@ class RandomnessReport {
     // The same from the bytes that were written to outputPath.
     void FillCiphertextPanel(const QString& outputPath, const QByteArray& data);
 
+    // The texts of what the report holds, again in the program text's current language.
+    void SetLanguageDependentText();
+
     // "0 bytes", "512 bytes", "1.50 Kb", "2.00 Mb" in the system's number format.
     static QString SizeText(qint64 size);
 
@@ -51,6 +54,14 @@ class RandomnessReport {
     std::array<double, 2> RM{-1, -1};
 
   private:
+    // What a panel's randomness line says.
+    enum class Figure { Sample, TooLittleData, Measured, NotMeasured };
+    void DescribeRandomness(std::size_t index);
+    void DescribeSize(std::size_t index);
+
+    std::array<Figure, 2> figures_{Figure::Sample, Figure::Sample};
+    std::array<qint64, 2> sizes_{-1, -1};
+    QString outputPath_;
     Utilpack& utilpack_;
     const ProgramText& text_;
     Plots plots_;

@@ -239,9 +239,18 @@ enum class Entry : int {
     kCliHelpNotPrinted = 542,
     kCliHelpSignalStatus = 543, // after 425 and a line break
 
+    // --- main window: language selector, names of areas and boxes without a caption ---
+    kLanguageLabel = 550,     // before the language selector
+    kKeyName = 551,           // the key area and the key box
+    kMessageName = 552,       // the message textbox
+    kModeName = 553,          // the strip of the two modes
+    kSecondFileRowName = 554, // the frame of file row 1
+    kMessageTextName = 555,   // the large textbox's text
+    kFileTextName = 556,      // the help viewer's text
+
     // --- the output file handed to the mail program ---
-    kAttachToEmail = 550,     // the button beside OK after a successful encryption
-    kMailProgramFailed = 551, // line break reason line break 552 " " folder
-    kOutputFileFolder = 552,
-    kCliHelpMail = 553, // after 421 and a line break
+    kAttachToEmail = 560,     // the button beside OK after a successful encryption
+    kMailProgramFailed = 561, // line break reason line break 562 " " folder
+    kOutputFileFolder = 562,
+    kCliHelpMail = 563, // after 421 and a line break
 };

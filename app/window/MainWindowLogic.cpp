@@ -89,7 +89,7 @@ class MainWindowLogic::WindowProgress : public PipelineProgress {
         model_.Repaint();
     }
     void ShowAppendedFileRow() override {
-        model_.lblAppendedFile.text = logic_.Text(Entry::kAppendedFile) + QLatin1Char(':');
+        logic_.SetAppendedFileLabel(Entry::kAppendedFile, true);
         model_.cmdSpecifyFile[1].enabled = true;
         model_.txbFile[1].enabled = true;
         model_.Frame1.visible = true;
@@ -122,8 +122,7 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
         NoKeyMessage(dialogs_, text_, true);
         return Outcome::Key;
     }
-    if (model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey) && AskToShowQuickKey())
-        return Outcome::Declined;
+    if (model_.quickKeyHidden && AskToShowQuickKey()) return Outcome::Declined;
 
     model_.cmdSpecifyFile[1].visible = true;
     model_.appendedFileLabelInFront = false;
@@ -178,8 +177,7 @@ Outcome MainWindowLogic::cmdDecryptMessage_Click() {
         NoKeyMessage(dialogs_, text_, false);
         return Outcome::Key;
     }
-    if (model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey) && AskToShowQuickKey())
-        return Outcome::Declined;
+    if (model_.quickKeyHidden && AskToShowQuickKey()) return Outcome::Declined;
 
     // A folder chosen after the appended file of this very file was skipped is where it goes
     // now: the receiver chose it for that purpose, and is not asked again.
@@ -244,12 +242,12 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         model_.lblAppendedFile.visible = true;
         model_.appendedFileLabelInFront = true;
         model_.txbFile[1].text = result.savedPath;
-        model_.lblAppendedFile.text = Text(Entry::kAppendedSavedAs) + QLatin1Char(':');
+        SetAppendedFileLabel(Entry::kAppendedSavedAs, true);
         break;
     case AppendedFileState::Skipped:
         // The folder button and box stay at hand, so the receiver can choose a folder and
         // decrypt again.
-        model_.lblAppendedFile.text = Text(Entry::kAppendedNotSaved);
+        SetAppendedFileLabel(Entry::kAppendedNotSaved, false);
         model_.skippedReceivedFile = model_.txbFile[0].text;
         model_.cmdSpecifyFile[1].text =
             model_.FileButtonCaptions[MainWindowModel::kFolderForAppendedFile];
@@ -258,7 +256,7 @@ void MainWindowLogic::ApplyDecryption(const DecryptionResult& result) {
         model_.txbFile[1].enabled = true;
         break;
     case AppendedFileState::WriteFailed:
-        model_.lblAppendedFile.text = Text(Entry::kAppendedWriteFailed);
+        SetAppendedFileLabel(Entry::kAppendedWriteFailed, false);
         model_.txbFile[1].text.clear();
         break;
     }
@@ -307,13 +305,24 @@ bool MainWindowLogic::AskToShowQuickKey() {
 }
 
 void MainWindowLogic::cmdHideShowQuickKey_Click() {
-    if (model_.cmdHideShowQuickKey.text != Text(Entry::kHideKey)) {
+    if (model_.quickKeyHidden) {
         model_.txbQuickKey.text = model_.key;
-        model_.cmdHideShowQuickKey.text = Text(Entry::kHideKey);
+        SetQuickKeyHidden(false);
     } else {
         model_.txbQuickKey.text.clear();
-        model_.cmdHideShowQuickKey.text = Text(Entry::kShowKey);
+        SetQuickKeyHidden(true);
     }
+}
+
+void MainWindowLogic::SetAppendedFileLabel(Entry entry, bool colon) {
+    model_.appendedFileLabel = entry;
+    model_.appendedFileLabelColon = colon;
+    model_.lblAppendedFile.text = Text(entry) + (colon ? QStringLiteral(":") : QString());
+}
+
+void MainWindowLogic::SetQuickKeyHidden(bool hidden) {
+    model_.quickKeyHidden = hidden;
+    model_.cmdHideShowQuickKey.text = Text(hidden ? Entry::kShowKey : Entry::kHideKey);
 }
 
 void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
@@ -425,7 +434,7 @@ void MainWindowLogic::SetLanguageDependentProgramText() {
     model_.cmdEnlargeTextbox.text = Text(Entry::kEnlargeTextbox);
     ShowTextboxSize();
     ShowClipboardSize();
-    model_.lblAppendedFile.text = Text(Entry::kAppendedFile);
+    SetAppendedFileLabel(model_.appendedFileLabel, model_.appendedFileLabelColon);
     for (Control* clear :
          {&model_.cmdClearFile[0], &model_.cmdClearFile[1], &model_.cmdClearQuickKey})
         clear->text = Text(Entry::kClear);
@@ -445,10 +454,7 @@ void MainWindowLogic::SetLanguageDependentProgramText() {
         model_.cmdSpecifyFile[row].text =
             model_.FileButtonCaptions[M::SlotOf(row, encryptCaptions)];
     // The button keeps saying show or hide, whatever the language was.
-    const QString hideShow = model_.cmdHideShowQuickKey.text;
-    const bool saysShow = hideShow == QLatin1String("Show") ||
-                          hideShow == QLatin1String("Zeigen") || hideShow == Text(Entry::kShowKey);
-    model_.cmdHideShowQuickKey.text = Text(saysShow ? Entry::kShowKey : Entry::kHideKey);
+    SetQuickKeyHidden(model_.quickKeyHidden);
     model_.lblNoKeySpecified.text = Text(Entry::kNoKeySpecified);
     model_.Repaint();
 }
@@ -624,8 +630,7 @@ void MainWindowLogic::cmdClearFile_Click(int Index) {
 // ---------------------------------------------------------------------------------------
 
 void MainWindowLogic::cmdQuickKey_Click(const KeyDialog& keyDialog) {
-    const bool hidden = model_.cmdHideShowQuickKey.visible &&
-                        model_.cmdHideShowQuickKey.text == Text(Entry::kShowKey);
+    const bool hidden = model_.cmdHideShowQuickKey.visible && model_.quickKeyHidden;
     model_.cmdHideShowQuickKey.visible = false;
     model_.cmdClearQuickKey.visible = false;
     // The key box shows the key again, so that what follows reads the current key.
@@ -650,14 +655,14 @@ void MainWindowLogic::RefreshKeyControls() {
     model_.cmdHideShowQuickKey.visible = set;
     model_.cmdClearQuickKey.visible = set;
     model_.lblNoKeySpecified.visible = !set;
-    model_.cmdHideShowQuickKey.text = Text(set ? Entry::kHideKey : Entry::kShowKey);
+    SetQuickKeyHidden(!set);
     model_.key = model_.txbQuickKey.text;
 }
 
 void MainWindowLogic::cmdClearQuickKey_Click() {
     if (model_.startupCompleted) {
         model_.txbQuickKey.text = model_.key;
-        model_.cmdHideShowQuickKey.text = Text(Entry::kHideKey);
+        SetQuickKeyHidden(false);
         const MsgAnswer answer = dialogs_.showMessage(
             {Text(Entry::kClearKeyQuestion), model_.cmdClearQuickKey.text, MsgIcon::None,
              MsgButtons::YesNo, MsgAnswer::No, Question::ClearKey});

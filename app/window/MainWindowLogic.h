@@ -99,6 +99,10 @@ class MainWindowLogic {
     enum class DropItem { File, Folder };
     class WindowProgress;
     QString Text(Entry entry) const;
+    // The key box's hidden state and the caption that goes with it in the current language.
+    void SetQuickKeyHidden(bool hidden);
+    // What the appended file's label says, kept to be said again in another language.
+    void SetAppendedFileLabel(Entry entry, bool colon);
     void ApplyDecryption(const DecryptionResult& result);
     // The completion box of a decryption.
     void ReportDecryption(const DecryptionResult& result);

@@ -2,6 +2,8 @@
 // without widgets: the window shows this model and the tests drive it.
 #pragma once
 
+#include "text/TextEntries.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -66,6 +68,10 @@ class MainWindowModel {
     KeyBoxStyle quickKeyStyle;
     // Which of lblAppendedFile and cmdSpecifyFile(1), sharing one place, is in front.
     bool appendedFileLabelInFront = false;
+    // What lblAppendedFile says, so that a change of language says it again in the new words:
+    // an entry, followed by a colon where it leads to the row's path.
+    Entry appendedFileLabel = Entry::kAppendedFile;
+    bool appendedFileLabelColon = false;
 
     // SavedFileNames holds what each file row showed in each mode, indexed 2 x row, plus 1 in
     // decrypt mode.
@@ -82,6 +88,9 @@ class MainWindowModel {
     bool encryptMode = true; // optEncrypt selected
     bool startupCompleted = false;
     QString key; // as the user gave it; txbQuickKey shows it or its hidden form
+    // The key box hides the key: the hide/show-key button offers to show it. Kept apart from the
+    // button's caption, which changes with the language.
+    bool quickKeyHidden = false;
     QString folderForAppendedFile;
     // The received file whose appended file the user skipped: a folder chosen afterwards is
     // used by the next decryption of that file.

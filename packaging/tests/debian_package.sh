@@ -30,6 +30,9 @@ for package in qt6-wayland xdg-utils; do
     [[ ", $recommends," == *", $package"[\ ,]* ]] || fail "Recommends lacks $package"
 done
 
+# Qt's own texts in the program's language: recommended, as the program works without them.
+[[ ", $recommends," == *", qt6-translations-l10n"[\ ,]* ]] || fail "Recommends lacks qt6-translations-l10n"
+
 # No errors. Each warning kept is a known one, for the reason given beside it.
 kept_warnings=(
     # Not uploaded to Debian, so there is no bug asking for the package to close.

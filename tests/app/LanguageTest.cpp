@@ -2,10 +2,12 @@
 #include "ScriptedDialogs.h"
 #include "bindings/Utilpack.h"
 #include "text/CodePage.h"
+#include "text/LanguageChoice.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <climits>
@@ -280,6 +282,75 @@ TEST(ProgramTextData, EveryLanguageMatchesTheEnglish) {
         EXPECT_TRUE(IsValidUtf8(*help));
         EXPECT_EQ(ParagraphCount(*help), ParagraphCount(*englishHelp));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LanguageFromEnvironment, FollowsTheLocaleVariablesAsGettextDoes) {
+    const struct {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int expected;
+    } cases[] = {
+        {"", "", "", "", 0},
+        {"", "", "", "C.UTF-8", 0},
+        {"", "", "", "de_DE.UTF-8", 1},
+        {"", "", "", "es_MX.UTF-8", 2},
+        {"", "", "", "pt_BR.UTF-8", 3},
+        {"", "", "", "it_CH.UTF-8", 4},
+        {"", "", "", "fr_CA.UTF-8@euro", 5},
+        {"", "", "", "nl_NL.UTF-8", 0},
+        // The more specific variable wins: LC_ALL, then LC_MESSAGES, then LANG.
+        {"", "", "it_IT.UTF-8", "de_DE.UTF-8", 4},
+        {"", "fr_FR.UTF-8", "it_IT.UTF-8", "de_DE.UTF-8", 5},
+        // LANGUAGE is a list of preferences; the first known language in it counts ...
+        {"nl:sv:pt_PT:de", "", "", "en_GB.UTF-8", 3},
+        {"es", "", "", "de_DE.UTF-8", 2},
+        // ... but none of it counts under the C locale, which scripts set for plain output.
+        {"de", "C", "", "", 0},
+        {"de", "", "", "POSIX", 0},
+        {"de", "", "", "C.UTF-8", 1},
+        {"nl:sv", "", "", "fr_FR.UTF-8", 5},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment;
+        const std::pair<const char*, const char*> variables[] = {{"LANGUAGE", c.language},
+                                                                 {"LC_ALL", c.lcAll},
+                                                                 {"LC_MESSAGES", c.lcMessages},
+                                                                 {"LANG", c.lang}};
+        for (const auto& [name, value] : variables)
+            if (*value) environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        EXPECT_EQ(LanguageFromEnvironment(environment), c.expected)
+            << c.language << " | " << c.lcAll << " | " << c.lcMessages << " | " << c.lang;
+    }
+}
+
+TEST(HelpFilePath, TheLanguagesOwnHelpElseTheEnglishOne) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"slp_help.txt", "slp_help.de.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString english = folder.filePath("slp_help.txt");
+    EXPECT_EQ(HelpFilePath(folder.path(), 0), english);
+    EXPECT_EQ(HelpFilePath(folder.path(), 1), folder.filePath("slp_help.de.txt"));
+    EXPECT_EQ(HelpFilePath(folder.path() + "/", 1), folder.filePath("slp_help.de.txt"));
+    // French has no help file here: the English one is shown rather than nothing.
+    EXPECT_EQ(HelpFilePath(folder.path(), 5), english);
+}
+
+TEST(HelpFilePath, EveryLanguageHasItsHelpBesideTheProgram) {
+    for (const LanguageInfo& language : kLanguages)
+        EXPECT_TRUE(QFileInfo(HelpFilePath(TestProgramFolder(), language.index))
+                        .fileName()
+                        .contains(language.index == 0 ? QStringLiteral("slp_help.txt")
+                                                      : QStringLiteral(".%1.").arg(language.code)))
+            << language.code;
 }
 
 } // namespace

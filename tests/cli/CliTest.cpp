@@ -65,6 +65,10 @@ class CliTest : public ::testing::Test {
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("SEALPOST_KEY"), kKey);
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+        // Messages in English, whatever the machine's locale.
+        env_.remove(QStringLiteral("LANGUAGE"));
+        env_.remove(QStringLiteral("LC_ALL"));
+        env_.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C.UTF-8"));
         NullDialogs dialogs;
         ASSERT_TRUE(text_.LoadProgramText(ProgramFolder(), QStringLiteral("slp.dat"), dialogs));
         text_.SetLanguageIndex(ProgramText::kEnglish);
@@ -253,6 +257,35 @@ TEST_F(CliTest, MailOptionWithoutXdgEmailSaysWhereTheOutputIs) {
         << run.err.toStdString();
     EXPECT_TRUE(err.contains(Text(Entry::kOutputFileFolder) + ' ' + dir_.path() + '\n'))
         << run.err.toStdString();
+}
+
+TEST_F(CliTest, MessagesFollowTheLocaleAndOptionsStayEnglish) {
+    const struct {
+        const char* variable;
+        const char* locale;
+        int language;
+    } cases[] = {
+        {"LC_MESSAGES", "C.UTF-8", 0},     {"LC_MESSAGES", "de_DE.UTF-8", 1},
+        {"LC_MESSAGES", "es_ES.UTF-8", 2}, {"LANGUAGE", "pt_BR", 3},
+        {"LC_MESSAGES", "it_IT.UTF-8", 4}, {"LC_MESSAGES", "fr_FR.UTF-8", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QProcessEnvironment environment = env_;
+        environment.insert(QString::fromLatin1(c.variable), QString::fromLatin1(c.locale));
+        text_.SetLanguageIndex(c.language);
+        // A refusal in the locale's words.
+        const CliRun refused = Run({"frobnicate"}, {}, &environment);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(QString::fromUtf8(refused.err).contains(Text(Entry::kCliUnknownCommand)))
+            << refused.err.toStdString();
+        // The help in the locale's words, with the options as they are typed.
+        const CliRun help = Run({"--help"}, {}, &environment);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(QString::fromUtf8(help.out).contains(Text(Entry::kCliHelpExitStatus)));
+        for (const char* option : {"--key-file", "--append", "--folder", "SEALPOST_KEY"})
+            EXPECT_TRUE(help.out.contains(option)) << option;
+    }
 }
 
 TEST_F(CliTest, ChecksumDependsOnlyOnTheSignificantCharacters) {

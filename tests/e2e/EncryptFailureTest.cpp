@@ -221,6 +221,7 @@ TEST_F(EncryptRefusal, NoKey) {
 
 TEST_F(EncryptRefusal, HiddenKeyIsShownInsteadOfEncrypting) {
     h->model.cmdHideShowQuickKey.text = h->entry(Entry::kShowKey);
+    h->model.quickKeyHidden = true;
     h->model.txbQuickKey.text.clear();
     h->dialogs.queueAnswer(MsgAnswer::Yes);
     EXPECT_EQ(h->encrypt(kMessage, QString(), out()), Outcome::Declined);

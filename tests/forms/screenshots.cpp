@@ -15,6 +15,7 @@
 #include "text/UserDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -108,6 +109,10 @@ void SavePlots(const QDir& out, const QString& programFolder) {
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The pictures start in English and pick their languages in settings of their own.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    qputenv("LANGUAGE", "en");
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: sealpost_screenshots OUTPUT-FOLDER\n");
@@ -180,6 +185,22 @@ int main(int argc, char* argv[]) {
         large.cmdCancel_Click();
     });
     window.cmdEnlargeTextbox_Click();
+
+    // The main window, encrypting, and the key dialog in each language.
+    window.optEncrypt_Click();
+    for (const LanguageInfo& language : kLanguages) {
+        window.cboLanguage->setCurrentIndex(language.index);
+        window.Clock_Timer();
+        const QString code = QString::fromLatin1(language.code);
+        Save(window, out.filePath(QStringLiteral("sealpost-%1.png").arg(code)));
+        QTimer::singleShot(0, [&window, &out, &key, code] {
+            window.keyDialog().txbKey->setText(key);
+            window.keyDialog().txbKey_Change();
+            Save(window.keyDialog(), out.filePath(QStringLiteral("key-dialog-%1.png").arg(code)));
+            window.keyDialog().cmdNo_Click();
+        });
+        window.cmdQuickKey_Click();
+    }
     window.close();
 
     SavePlots(out, setup.programFolder);

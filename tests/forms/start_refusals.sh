@@ -8,7 +8,8 @@ folder=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
-entry() { sed -n "s/^$1\.0=//p" "$folder/slp.dat"; }
+# entry NUMBER [LANGUAGE-INDEX]: a text of the program text, English unless told.
+entry() { sed -n "s/^$1\.${2:-0}=//p" "$folder/slp.dat"; }
 no_display=$(entry 544)
 unknown_option=$(entry 481)
 
@@ -23,7 +24,9 @@ expect() {
     local environment=()
     while [ "$1" != -- ]; do environment+=("$1"); shift; done
     shift
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${environment[@]}" \
+    # The locale's language, not a language the user once picked in the window.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE -u LC_ALL \
+        LC_MESSAGES=C.UTF-8 XDG_CONFIG_HOME="$work/config" "${environment[@]}" \
         timeout 30 "$folder/sealpost" "$@" >"$work/out" 2>"$work/err"
     local status=$?
     if [ "$status" -ne 2 ] || ! grep -qF -- "$text" "$work/err" || grep -q 'Reinstalling' "$work/err"; then
@@ -48,4 +51,11 @@ expect "plugin folder option" "$unknown_option -platformpluginpath" QT_QPA_PLATF
 expect "style option" "$unknown_option -style=fusion" QT_QPA_PLATFORM=offscreen -- -style=fusion
 expect "platform option" "$unknown_option -platform" "DISPLAY=:$free" -- -platform offscreen
 expect "reverse option" "$unknown_option -reverse" QT_QPA_PLATFORM=offscreen -- -reverse
+# In the language the window would speak.
+expect "no display, in German" "$(entry 544 1)" LC_MESSAGES=de_DE.UTF-8 --
+expect "unknown option, in French" "$(entry 481 5) --bogus" LANGUAGE=fr QT_QPA_PLATFORM=offscreen \
+    -- --bogus
+mkdir -p "$work/config/Sealpost"
+printf '[General]\nlanguage=it\n' >"$work/config/Sealpost/Sealpost.conf"
+expect "no display, in the language picked before" "$(entry 544 4)" LC_MESSAGES=de_DE.UTF-8 --
 exit $failed
