@@ -54,8 +54,9 @@ class ChooserFoldersTest : public ::testing::Test {
         QFile message(Path("messages/to-anna-secret-plan.zip"));
         ASSERT_TRUE(message.open(QIODevice::WriteOnly));
         message.write("x");
-        // Every test starts with nothing remembered.
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Sealpost", "Sealpost").clear();
+        // Every test starts with no folder remembered.
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Sealpost", "Sealpost")
+            .remove("ChooserFolders");
     }
     QString Path(const QString& name) const { return root_.filePath(name); }
 
