@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <cerrno>
 
 namespace {
 
@@ -173,14 +172,14 @@ void frmKeyboardWithDisplay::ShowKeyStrength(bool valid) {
 }
 
 void frmKeyboardWithDisplay::cmdGenerate_Click() {
-    const std::optional<QString> key = GenerateKey();
-    if (!key) {
+    QString key;
+    if (const IoResult generated = GenerateKey(key); !generated) {
         dialogs_.showMessage(
-            {text_.GetProgramText(Entry::kNoRandomKey) + QLatin1Char('\n') + SystemErrorText(errno),
+            {text_.GetProgramText(Entry::kNoRandomKey) + QLatin1Char('\n') + generated.text(),
              windowTitle(), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
         return;
     }
-    generatedKey_ = *key;
+    generatedKey_ = key;
     txbKey->setText(generatedKey_);
     txbKey->setFocus();
 }
