@@ -280,8 +280,8 @@ class MessagePipelines::Run {
 
     // Makes the run's temporary folder; the first one on a disk is said to lie there.
     void MakeTempFolder() {
-        if (s_.tempFolder.MakeMsgTempFolder().isEmpty() || !s_.tempFolder.onDisk() ||
-            diskNoticeShown_)
+        // Without a folder the first temporary file fails and says so.
+        if (!s_.tempFolder.MakeMsgTempFolder() || !s_.tempFolder.onDisk() || diskNoticeShown_)
             return;
         diskNoticeShown_ = true;
         progress_.ShowPlaintextOnDisk(Text(Entry::kPlaintextOnDisk) + QLatin1Char(' ') +
