@@ -2,7 +2,7 @@
 // reason on failure.
 #pragma once
 
-#include "files/IoResult.h"
+#include "result/Result.h"
 
 #include <QByteArray>
 #include <QString>

@@ -45,19 +45,18 @@ int WriteKeyFile(const QString& path, const QString& key) {
 
 ExitStatus GenerateKeyCommand(const QString& keyFile, const ProgramText& text,
                               const CliDialogs& out) {
-    std::optional<QString> key = GenerateKey();
-    if (!key) {
-        out.say(text.GetProgramText(Entry::kNoRandomKey) + QLatin1Char('\n') +
-                SystemErrorText(errno));
+    QString key;
+    if (const IoResult generated = GenerateKey(key); !generated) {
+        out.say(text.GetProgramText(Entry::kNoRandomKey) + QLatin1Char('\n') + generated.text());
         return ExitStatus::Engine;
     }
     if (keyFile.isEmpty()) {
-        const ExitStatus printed = PrintResult(*key, Entry::kCliKeyNotPrinted, text, out);
-        Wipe(*key);
+        const ExitStatus printed = PrintResult(key, Entry::kCliKeyNotPrinted, text, out);
+        Wipe(key);
         return printed;
     }
-    const int error = WriteKeyFile(keyFile, *key);
-    Wipe(*key);
+    const int error = WriteKeyFile(keyFile, key);
+    Wipe(key);
     if (error == EEXIST) {
         out.say(text.GetProgramText(Entry::kCliKeyFileExists) + QLatin1Char(' ') + keyFile);
         return ExitStatus::Output;

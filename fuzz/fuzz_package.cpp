@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const MessagePackage package = ParsePackageBody(bytes);
-    if (package.status == PackageStatus::Ok) {
+    if (package.status.ok()) {
         if (package.text.size() + package.name.size() + package.content.size() > bytes.size())
             std::abort();
         const QString name = SafeAppendedFileName(FromCodePage(package.name));

@@ -21,12 +21,6 @@
 #include <thread>
 #include <unistd.h>
 
-QString SystemErrorText(int errorNumber) {
-    char buffer[256] = {};
-    // The GNU variant returns a pointer to the text, which need not be buffer.
-    return QString::fromLocal8Bit(::strerror_r(errorNumber, buffer, sizeof buffer));
-}
-
 namespace {
 
 QByteArray NativePath(const QString& path) {

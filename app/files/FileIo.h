@@ -5,7 +5,7 @@
 #pragma once
 
 #include "UniqueFd.h"
-#include "files/IoResult.h"
+#include "result/Result.h"
 
 #include <QByteArray>
 #include <QString>

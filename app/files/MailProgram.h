@@ -3,7 +3,7 @@
 // recipient and no text: only the file, which is already encrypted, leaves the program.
 #pragma once
 
-#include "files/IoResult.h"
+#include "result/Result.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // the file system that holds a folder.
 #pragma once
 
-#include "files/IoResult.h"
+#include "result/Result.h"
 
 #include <QByteArray>
 #include <QList>

@@ -119,8 +119,9 @@ bool FolderExists(const QString& path) {
            S_ISDIR(info.st_mode);
 }
 
-QString MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash) {
-    if (baseFolder.isEmpty()) return QString();
+IoResult MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash,
+                            QString& made) {
+    if (baseFolder.isEmpty()) return IoResult::FromErrno(ENOENT);
     const QString stem = WithoutTrailingSlashes(baseFolder) + u'/' + base;
     for (int k = 1; k <= 999; ++k) {
         const QString candidate = stem + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
@@ -128,16 +129,18 @@ QString MakeNumberedFolder(const QString& baseFolder, const QString& base, Trail
         struct stat info {};
         // Anything of that name, a dangling link included, makes the number taken.
         if (::lstat(native.constData(), &info) == 0) continue;
-        if (::mkdir(native.constData(), S_IRWXU) == 0)
-            return slash == TrailingSlash::With ? candidate + u'/' : candidate;
+        if (::mkdir(native.constData(), S_IRWXU) == 0) {
+            made = slash == TrailingSlash::With ? candidate + u'/' : candidate;
+            return {};
+        }
         // Someone took the name since the test: skip it rather than use what they made.
-        if (errno != EEXIST) return QString();
+        if (errno != EEXIST) return IoResult::FromErrno(errno);
     }
-    return QString();
+    return IoResult::FromErrno(EEXIST);
 }
 
-QString MakeNumberedFolder(const QString& base, TrailingSlash slash) {
-    return MakeNumberedFolder(TempBaseFolder(), base, slash);
+IoResult MakeNumberedFolder(const QString& base, TrailingSlash slash, QString& made) {
+    return MakeNumberedFolder(TempBaseFolder(), base, slash, made);
 }
 
 MessageTempFolder::MessageTempFolder(QString baseFolder) : baseFolder_(std::move(baseFolder)) {}
@@ -151,27 +154,34 @@ MessageTempFolder::~MessageTempFolder() {
     RemoveMsgTempFolder();
 }
 
-const QString& MessageTempFolder::MakeMsgTempFolder() {
+IoResult MessageTempFolder::MakeMsgTempFolder() {
     // A folder left by a stopped operation may still hold plaintext: do not leave it behind.
     RemoveMsgTempFolder();
     path_.clear();
-    if (baseFolder_.isEmpty()) return path_;
+    if (baseFolder_.isEmpty()) return IoResult::FromErrno(ENOENT);
     const QString base = WithoutTrailingSlashes(baseFolder_);
     outside::UniqueFd baseFd(
         ::open(NativePath(base.isEmpty() ? QStringLiteral("/") : base).constData(),
                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!baseFd) return path_;
+    if (!baseFd) return IoResult::FromErrno(errno);
     const QByteArray unlisted = MakeUnlistedFolder(baseFd.get());
-    if (unlisted.isEmpty()) return path_;
+    if (unlisted.isEmpty()) return IoResult::FromErrno(errno);
     outside::UniqueFd folder(::openat(baseFd.get(), unlisted.constData(),
                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!folder || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid() ||
-        ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) {
+    int refused = 0;
+    if (!folder || ::fstat(folder.get(), &info) != 0)
+        refused = errno;
+    else if (info.st_uid != ::geteuid())
+        refused = EPERM; // someone else's folder took the unlisted name's place
+    else if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0)
+        refused = errno;
+    if (refused != 0) {
         ::unlinkat(baseFd.get(), unlisted.constData(), AT_REMOVEDIR);
-        return path_;
+        return IoResult::FromErrno(refused);
     }
     constexpr int kNamesToTry = 999 + 10;
+    int error = EEXIST; // every name taken
     for (int attempt = 0; attempt < kNamesToTry; ++attempt) {
         const QByteArray name = WorkingName(attempt);
         struct stat taken {};
@@ -183,12 +193,13 @@ const QString& MessageTempFolder::MakeMsgTempFolder() {
             created_ = true;
             device_ = info.st_dev;
             inode_ = info.st_ino;
-            return path_;
+            return {};
         }
-        if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOTDIR) break;
+        error = errno;
+        if (error != EEXIST && error != ENOTEMPTY && error != ENOTDIR) break;
     }
     ::unlinkat(baseFd.get(), unlisted.constData(), AT_REMOVEDIR);
-    return path_;
+    return IoResult::FromErrno(error);
 }
 
 void MessageTempFolder::RemoveMsgTempFolder() {

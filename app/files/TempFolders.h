@@ -4,6 +4,7 @@
 
 #include "UniqueFd.h"
 #include "files/TempBase.h"
+#include "result/Result.h"
 
 #include <QString>
 
@@ -18,11 +19,12 @@ enum class TrailingSlash { Without, With };
 
 // Creates baseFolder/baseNNN for the first NNN of 001..999 under which nothing exists yet,
 // readable by the owner only (mode 0700). A name that turns up between the test and the
-// creation is skipped, so nothing planted there is ever used. Returns the new folder's path,
-// or "" when no folder could be made.
-QString MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash);
+// creation is skipped, so nothing planted there is ever used. Sets made to the new folder's
+// path; made is left as it was when no folder could be made.
+IoResult MakeNumberedFolder(const QString& baseFolder, const QString& base, TrailingSlash slash,
+                            QString& made);
 // The same under the temporary base folder, TempBaseFolder().
-QString MakeNumberedFolder(const QString& base, TrailingSlash slash);
+IoResult MakeNumberedFolder(const QString& base, TrailingSlash slash, QString& made);
 
 // The temporary folder of the latest operation: made afresh for each operation and removed,
 // with everything in it, at the end of the operation or when its owner goes away.
@@ -40,9 +42,10 @@ class MessageTempFolder {
     // base/temp_slpNNN/ (mode 0700): the folder is made under a name that the clean-up of stale
     // folders never touches, opened and locked, and only then renamed into place, so no other
     // run can take it for a killed run's folder in between. With every number taken it gets a
-    // random name base/temp_slp-XXXXXX/ instead. Returns the path, which ends in "/", or ""
-    // when no folder could be made: the base folder itself is never used.
-    const QString& MakeMsgTempFolder();
+    // random name base/temp_slp-XXXXXX/ instead; path() then names it, ending in "/". When no
+    // folder could be made path() is "" and the result tells why (ENOENT without a base
+    // folder): the base folder itself is never used.
+    IoResult MakeMsgTempFolder();
     // True while the folder that MakeMsgTempFolder made is held.
     bool held() const { return bool(lock_); }
     // The held folder's descriptor, for making files relative to it; -1 when none is held.

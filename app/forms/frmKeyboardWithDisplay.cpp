@@ -14,7 +14,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -195,14 +194,14 @@ void frmKeyboardWithDisplay::FitKeyLabels() {
 }
 
 void frmKeyboardWithDisplay::cmdGenerate_Click() {
-    const std::optional<QString> key = GenerateKey();
-    if (!key) {
+    QString key;
+    if (const IoResult generated = GenerateKey(key); !generated) {
         dialogs_.showMessage(
-            {text_.GetProgramText(Entry::kNoRandomKey) + QLatin1Char('\n') + SystemErrorText(errno),
+            {text_.GetProgramText(Entry::kNoRandomKey) + QLatin1Char('\n') + generated.text(),
              windowTitle(), MsgIcon::Exclamation, MsgButtons::Ok, MsgAnswer::Ok});
         return;
     }
-    generatedKey_ = *key;
+    generatedKey_ = key;
     txbKey->setText(generatedKey_);
     txbKey->setFocus();
 }

@@ -17,9 +17,10 @@ static_assert(256 % kGeneratedKeyAlphabet.size() == 0,
 
 } // namespace
 
-std::optional<QString> GenerateKey() {
+IoResult GenerateKey(QString& generated) {
     std::array<unsigned char, kGeneratedKeyLength> bytes{};
-    if (outside::FillRandom(bytes.data(), bytes.size()) != 0) return std::nullopt;
+    if (const int error = outside::FillRandom(bytes.data(), bytes.size()); error != 0)
+        return IoResult::FromErrno(error);
     QString key;
     key.reserve(kGeneratedKeyLength + kGeneratedKeyLength / kGeneratedKeyGroup);
     for (int i = 0; i < kGeneratedKeyLength; ++i) {
@@ -28,7 +29,8 @@ std::optional<QString> GenerateKey() {
             kGeneratedKeyAlphabet[bytes[std::size_t(i)] % kGeneratedKeyAlphabet.size()]);
     }
     Wipe(bytes);
-    return key;
+    generated = std::move(key);
+    return {};
 }
 
 int GeneratedKeyBits() {

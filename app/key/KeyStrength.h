@@ -3,8 +3,9 @@
 // blanks, which the engine never sees, add nothing to its strength.
 #pragma once
 
+#include "result/Result.h"
+
 #include <QString>
-#include <optional>
 #include <string_view>
 
 class ProgramText;
@@ -18,8 +19,8 @@ inline constexpr int kGeneratedKeyGroup = 4;   // characters between two blanks
 inline constexpr int kWeakKeyBits = 64;
 
 // A new key from the system's cryptographic random source, in groups of four separated by
-// blanks ("ABCD EFGH ..."); nothing when the source fails (errno then tells why).
-std::optional<QString> GenerateKey();
+// blanks ("ABCD EFGH ..."), into key; key is left as it was when the source fails.
+IoResult GenerateKey(QString& key);
 
 // The strength of every key GenerateKey makes: 32 x log2(32) = 160 bits.
 int GeneratedKeyBits();

@@ -44,47 +44,50 @@ void AppendLittleEndian(QByteArray& out, quint64 value, int bytes) {
 
 } // namespace
 
-PackageBuild PackageHeader(const QByteArray& text, const QByteArray& name, QByteArray& header) {
-    if (text.size() > kMaxPackageTextBytes) return PackageBuild::TextTooLong;
-    if (name.size() > kMaxPackageNameBytes) return PackageBuild::NameTooLong;
+PackageResult PackageHeader(const QByteArray& text, const QByteArray& name, QByteArray& header) {
+    if (text.size() > kMaxPackageTextBytes)
+        return PackageResult::Failure(PackageFailure::TextTooLong);
+    if (name.size() > kMaxPackageNameBytes)
+        return PackageResult::Failure(PackageFailure::NameTooLong);
     header.resize(0); // keeps the room a caller reserved
     header += ZeroPadded(text.size(), 5);
     header += text;
     header += ZeroPadded(name.size(), 3);
     header += name;
-    return PackageBuild::Ok;
+    return {};
 }
 
 void AppendDigest(DigestLib& digest, QByteArray& package) {
     package += TextMD5Hex(digest, package).toLatin1();
 }
 
-PackageBuild BuildPackage(DigestLib& digest, const QByteArray& text, const QByteArray& name,
-                          const QByteArray& payload, QByteArray& package) {
+PackageResult BuildPackage(DigestLib& digest, const QByteArray& text, const QByteArray& name,
+                           const QByteArray& payload, QByteArray& package) {
     QByteArray built;
     // Room for all of it at once: growing would free copies of the plaintext unwiped.
     built.reserve(5 + text.size() + 3 + name.size() + payload.size() + kPackageDigestChars);
-    const PackageBuild status = PackageHeader(text, name, built);
-    if (status != PackageBuild::Ok) return status;
+    if (PackageResult header = PackageHeader(text, name, built); !header) return header;
     built += payload;
     AppendDigest(digest, built);
     package = std::move(built);
-    return PackageBuild::Ok;
+    return {};
 }
 
-PackageStatus CheckPackageDigest(DigestLib& digest, const QByteArray& package) {
-    if (package.size() < kMinimumPackage) return PackageStatus::Unreadable;
+PackageResult CheckPackageDigest(DigestLib& digest, const QByteArray& package) {
+    if (package.size() < kMinimumPackage) return PackageResult::Failure(PackageFailure::Unreadable);
     const qsizetype bodyLength = package.size() - kPackageDigestChars;
     // The digest is taken over the package in place: no second copy of the plaintext.
     const QByteArray body = QByteArray::fromRawData(package.constData(), bodyLength);
     const QByteArray expected = TextMD5Hex(digest, body).toLatin1();
-    return package.mid(bodyLength) == expected ? PackageStatus::Ok : PackageStatus::DigestMismatch;
+    if (package.mid(bodyLength) != expected)
+        return PackageResult::Failure(PackageFailure::DigestMismatch);
+    return {};
 }
 
 MessagePackage ReadPackage(DigestLib& digest, const QByteArray& package) {
     MessagePackage checked;
     checked.status = CheckPackageDigest(digest, package);
-    return checked.status == PackageStatus::Ok ? ParsePackageBody(package) : checked;
+    return checked.status ? ParsePackageBody(package) : checked;
 }
 
 namespace {
@@ -129,7 +132,7 @@ MessagePackage ParsePackageBody(const QByteArray& package) {
     result.name = QByteArray(data + layout->nameStart, layout->nameLength);
     if (layout->contentLength > 0)
         result.content = QByteArray(data + layout->contentStart, layout->contentLength);
-    result.status = PackageStatus::Ok;
+    result.status = {};
     return result;
 }
 
@@ -149,7 +152,7 @@ MessagePackage ParsePackageBodyInPlace(QByteArray& package) {
     package.truncate(layout->contentLength);
     result.content = std::move(package);
     package = QByteArray();
-    result.status = PackageStatus::Ok;
+    result.status = {};
     return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "message/Limits.h"
+#include "result/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,36 +27,38 @@ inline constexpr qsizetype kLargestPackageBytes =
     5 + kMaxPackageTextBytes + 3 + kMaxPackageNameBytes + MaxAppendedFileBytes + 32;
 inline constexpr qsizetype kLargestOutputFileBytes = 16 * 1024 * 1024;
 
-enum class PackageBuild { Ok, TextTooLong, NameTooLong };
+// Why a package could not be built or read.
+enum class PackageFailure {
+    TextTooLong,
+    NameTooLong,
+    DigestMismatch, // nothing parsed; ParsePackageBody reads it anyway if the user wishes
+    Unreadable      // too short, or counts that are not digits or overrun the data
+};
+using PackageResult = Result<PackageFailure>;
 
 // The start of a package: 5-digit text count, text, 3-digit name count, name. text is the
 // trimmed message already in the 8-bit code page; name is "" when no file is appended.
-// header is set only when the result is Ok.
-PackageBuild PackageHeader(const QByteArray& text, const QByteArray& name, QByteArray& header);
+// header is set only on success; otherwise TextTooLong or NameTooLong.
+PackageResult PackageHeader(const QByteArray& text, const QByteArray& name, QByteArray& header);
 
 // Appends the 32 upper-case hexadecimal digits of the MD5 digest of all of package.
 void AppendDigest(DigestLib& digest, QByteArray& package);
 
 // A whole package: header, payload (file content, or filler when name is ""), digest.
-PackageBuild BuildPackage(DigestLib& digest, const QByteArray& text, const QByteArray& name,
-                          const QByteArray& payload, QByteArray& package);
-
-enum class PackageStatus {
-    Ok,
-    DigestMismatch, // nothing parsed; ParsePackageBody reads it anyway if the user wishes
-    Unreadable      // too short, or counts that are not digits or overrun the data
-};
+PackageResult BuildPackage(DigestLib& digest, const QByteArray& text, const QByteArray& name,
+                           const QByteArray& payload, QByteArray& package);
 
 struct MessagePackage {
-    PackageStatus status = PackageStatus::Unreadable;
+    // Success, DigestMismatch or Unreadable.
+    PackageResult status = PackageResult::Failure(PackageFailure::Unreadable);
     QByteArray text;
     QByteArray name;    // "" when no file is appended
     QByteArray content; // the appended file's content; "" when no file is appended
 };
 
-// Checks the digest (the last 32 bytes) against the rest: Ok, DigestMismatch, or Unreadable
-// for a package too short to hold one.
-PackageStatus CheckPackageDigest(DigestLib& digest, const QByteArray& package);
+// Checks the digest (the last 32 bytes) against the rest: success, DigestMismatch, or
+// Unreadable for a package too short to hold one.
+PackageResult CheckPackageDigest(DigestLib& digest, const QByteArray& package);
 // Checks the digest (the last 32 bytes) against the rest, then parses the package.
 MessagePackage ReadPackage(DigestLib& digest, const QByteArray& package);
 // Parses a whole package (digest included, but not checked). Never reads past the data.

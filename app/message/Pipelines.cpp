@@ -280,8 +280,8 @@ class MessagePipelines::Run {
 
     // Makes the run's temporary folder; the first one on a disk is said to lie there.
     void MakeTempFolder() {
-        if (s_.tempFolder.MakeMsgTempFolder().isEmpty() || !s_.tempFolder.onDisk() ||
-            diskNoticeShown_)
+        // Without a folder the first temporary file fails and says so.
+        if (!s_.tempFolder.MakeMsgTempFolder() || !s_.tempFolder.onDisk() || diskNoticeShown_)
             return;
         diskNoticeShown_ = true;
         progress_.ShowPlaintextOnDisk(Text(Entry::kPlaintextOnDisk) + QLatin1Char(' ') +
@@ -412,7 +412,7 @@ Outcome MessagePipelines::Run::ReadFileToAppend(const QString& path) {
 }
 
 Outcome MessagePipelines::Run::StartPackage() {
-    if (PackageHeader(textBytes_, name_, package_) != PackageBuild::Ok) {
+    if (!PackageHeader(textBytes_, name_, package_)) {
         Say(Text(Entry::kTextTooLong));
         return Outcome::Input;
     }
@@ -677,7 +677,7 @@ Outcome MessagePipelines::Run::Expand() {
 }
 
 Outcome MessagePipelines::Run::Verify() {
-    if (CheckPackageDigest(s_.digest, package_) == PackageStatus::DigestMismatch &&
+    if (CheckPackageDigest(s_.digest, package_).failedWith(PackageFailure::DigestMismatch) &&
         !Ask(Text(Entry::kDigestMismatch) + QLatin1Char('\n') + Text(Entry::kMayBeWrong) +
                  QLatin1Char('\n') + Text(Entry::kUnpackAnyway),
              Question::UnpackChangedMessage, MsgIcon::Exclamation)) {
@@ -686,7 +686,7 @@ Outcome MessagePipelines::Run::Verify() {
     // The appended file's content keeps the package's storage: the plaintext is held once.
     message_ = ParsePackageBodyInPlace(package_);
     Wipe(package_);
-    if (message_.status == PackageStatus::Unreadable) {
+    if (message_.status.failedWith(PackageFailure::Unreadable)) {
         Say(Text(Entry::kNotAMessage));
         return Outcome::Input;
     }

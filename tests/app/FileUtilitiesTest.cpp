@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -117,19 +118,27 @@ TEST_F(FileUtilitiesTest, MakeNumberedFolderIsPrivateAndSkipsEveryTakenName) {
     ASSERT_EQ(::symlink("/nonexistent-target", QFile::encodeName(pathOf("base003")).constData()),
               0);
 
-    const QString made = MakeNumberedFolder(folder() + "/", "base", TrailingSlash::With);
+    QString made;
+    ASSERT_TRUE(MakeNumberedFolder(folder() + "/", "base", TrailingSlash::With, made).ok());
     EXPECT_EQ(made, pathOf("base004") + "/");
     EXPECT_EQ(ModeOf(pathOf("base004")), 0700u);
-    EXPECT_EQ(MakeNumberedFolder(folder(), "base", TrailingSlash::Without), pathOf("base005"));
+    ASSERT_TRUE(MakeNumberedFolder(folder(), "base", TrailingSlash::Without, made).ok());
+    EXPECT_EQ(made, pathOf("base005"));
 }
 
 TEST_F(FileUtilitiesTest, MakeNumberedFolderFailsWhereNothingCanBeCreated) {
-    EXPECT_EQ(MakeNumberedFolder(pathOf("missing"), "base", TrailingSlash::With), "");
+    QString made;
+    const IoResult result =
+        MakeNumberedFolder(pathOf("missing"), "base", TrailingSlash::With, made);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.errorNumber(), ENOENT);
+    EXPECT_EQ(made, "");
 }
 
 TEST_F(FileUtilitiesTest, RemoveMsgTempFolderRemovesEverythingInsideIncludingReadOnly) {
     MessageTempFolder temp(folder());
-    const QString made = temp.MakeMsgTempFolder();
+    ASSERT_TRUE(temp.MakeMsgTempFolder().ok());
+    const QString made = temp.path();
     ASSERT_EQ(made, pathOf("temp_slp001") + "/");
     WriteBytes(made + "temp01.plt", "plaintext");
     SetMode(made + "temp01.plt", 0400);
@@ -145,7 +154,8 @@ TEST_F(FileUtilitiesTest, RemoveMsgTempFolderRemovesEverythingInsideIncludingRea
 
 TEST_F(FileUtilitiesTest, RemoveMsgTempFolderLeavesAFolderPutInPlaceOfItsOwn) {
     MessageTempFolder temp(folder());
-    const QString made = temp.MakeMsgTempFolder();
+    ASSERT_TRUE(temp.MakeMsgTempFolder().ok());
+    const QString made = temp.path();
     // Someone swaps the folder for another one of the same name.
     ASSERT_TRUE(QDir().rename(made, pathOf("moved")));
     ASSERT_TRUE(QDir(folder()).mkdir("temp_slp001"));
@@ -160,9 +170,11 @@ TEST_F(FileUtilitiesTest, TheNextOperationAndTheOwnersEndRemoveTheLatestFolder) 
     QString second;
     {
         MessageTempFolder temp(folder());
-        first = temp.MakeMsgTempFolder();
+        ASSERT_TRUE(temp.MakeMsgTempFolder().ok());
+        first = temp.path();
         WriteBytes(first + "temp01.plt", "left by a stopped operation");
-        second = temp.MakeMsgTempFolder();
+        ASSERT_TRUE(temp.MakeMsgTempFolder().ok());
+        second = temp.path();
         // The freed number may be taken again, but nothing of the old folder is left.
         EXPECT_FALSE(QFileInfo::exists(first + "temp01.plt"));
         EXPECT_TRUE(FolderExists(second));
@@ -179,7 +191,8 @@ TEST_F(FileUtilitiesTest, WithEveryNumberTakenAPrivateFolderServesAndTheBaseStay
     QString made;
     {
         MessageTempFolder temp(folder());
-        made = temp.MakeMsgTempFolder();
+        ASSERT_TRUE(temp.MakeMsgTempFolder().ok());
+        made = temp.path();
         EXPECT_TRUE(made.startsWith(folder() + "/temp_slp-")) << made.toStdString();
         EXPECT_TRUE(made.endsWith('/'));
         struct stat info {};
@@ -587,7 +600,8 @@ TEST_F(FileUtilitiesTest, ChooseTempBaseReadsTheEnvironmentAndRefusesATmpdirThat
         EXPECT_TRUE(base.tmpdirNotUtf8);
         EXPECT_EQ(base.folder, "");
         MessageTempFolder temp(base);
-        EXPECT_EQ(temp.MakeMsgTempFolder(), "");
+        EXPECT_FALSE(temp.MakeMsgTempFolder().ok());
+        EXPECT_EQ(temp.path(), "");
         EXPECT_FALSE(temp.held());
         EXPECT_TRUE(temp.tmpdirRefused());
     }
@@ -644,7 +658,8 @@ TEST_F(FileUtilitiesTest, StaleTemporaryFoldersOfKilledRunsAreWipedAndRemoved) {
     age(pathOf("temp_slp004"));
     // A run still at work holds its folder.
     MessageTempFolder running(folder());
-    const QString busy = running.MakeMsgTempFolder();
+    ASSERT_TRUE(running.MakeMsgTempFolder().ok());
+    const QString busy = running.path();
     WriteBytes(busy + "temp01.plt", "in use");
     age(busy);
     // A folder just made by a run that has not locked it yet.
@@ -739,7 +754,10 @@ TEST_F(HeldFileTest, CreateTempFileTakesTheFirstFreeNumberAndNothingOutsideAHeld
     // A temporary folder that could not be made leaves nothing to make files in: the base
     // folder itself is never used instead.
     MessageTempFolder temp(pathOf("missing"));
-    EXPECT_EQ(temp.MakeMsgTempFolder(), "");
+    const IoResult made = temp.MakeMsgTempFolder();
+    EXPECT_FALSE(made.ok());
+    EXPECT_EQ(made.errorNumber(), ENOENT);
+    EXPECT_EQ(temp.path(), "");
     EXPECT_FALSE(temp.held());
     EXPECT_EQ(temp.fd(), -1);
 }
@@ -748,7 +766,8 @@ TEST_F(HeldFileTest, CreateTempFileTakesTheFirstFreeNumberAndNothingOutsideAHeld
 // it for a killed run's folder; nothing of the unlisted name it was made under is left.
 TEST_F(FileUtilitiesTest, TheTemporaryFolderIsHeldFromTheMomentItHasItsName) {
     MessageTempFolder temp(folder());
-    const QString made = temp.MakeMsgTempFolder();
+    ASSERT_TRUE(temp.MakeMsgTempFolder().ok());
+    const QString made = temp.path();
     ASSERT_EQ(made, pathOf("temp_slp001") + "/");
     ASSERT_TRUE(temp.held());
     outside::UniqueFd other(

@@ -13,18 +13,24 @@
 
 namespace {
 
+QString NewKey() {
+    QString key;
+    EXPECT_TRUE(GenerateKey(key).ok());
+    return key;
+}
+
 TEST(KeyGenerator, KeysAreGroupsOfFourFromTheAlphabetAndFitTheKeyRule) {
     const QRegularExpression shape(QStringLiteral("^[A-HJ-NP-Z2-9]{4}( [A-HJ-NP-Z2-9]{4}){7}$"));
     QSet<QString> seen;
     for (int i = 0; i < 200; ++i) {
-        const std::optional<QString> key = GenerateKey();
-        ASSERT_TRUE(key.has_value());
-        EXPECT_TRUE(shape.match(*key).hasMatch()) << key->toStdString();
-        EXPECT_EQ(NormaliseKey(*key).size(), kGeneratedKeyLength);
+        QString key;
+        ASSERT_TRUE(GenerateKey(key).ok());
+        EXPECT_TRUE(shape.match(key).hasMatch()) << key.toStdString();
+        EXPECT_EQ(NormaliseKey(key).size(), kGeneratedKeyLength);
         // Confirmed in the key dialog, it is kept as it was generated.
-        EXPECT_EQ(StoredKeyText(*key), *key);
-        EXPECT_TRUE(KeyCharactersWithoutByte(*key).isEmpty());
-        seen.insert(*key);
+        EXPECT_EQ(StoredKeyText(key), key);
+        EXPECT_TRUE(KeyCharactersWithoutByte(key).isEmpty());
+        seen.insert(key);
     }
     EXPECT_EQ(seen.size(), 200) << "a key came twice";
 }
@@ -35,7 +41,7 @@ TEST(KeyGenerator, EverySymbolTurnsUpAtEveryPlace) {
     constexpr int kKeys = 2000;
     std::map<std::pair<int, QChar>, int> counts;
     for (int i = 0; i < kKeys; ++i) {
-        const QString significant = NormaliseKey(GenerateKey().value());
+        const QString significant = NormaliseKey(NewKey());
         for (int place = 0; place < significant.size(); ++place)
             ++counts[{place, significant[place]}];
     }
@@ -52,7 +58,7 @@ TEST(KeyGenerator, EverySymbolTurnsUpAtEveryPlace) {
 
 TEST(KeyStrength, GeneratedKeysCountTheirFullStrength) {
     EXPECT_EQ(GeneratedKeyBits(), 160);
-    const QString generated = GenerateKey().value();
+    const QString generated = NewKey();
     const struct {
         QString field;
         bool generated;

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(MessagePackageTest, TextOnlyPackageLayout) {
     RandomSequence random(99);
     const QByteArray filler = random.RandomString(20000, 50000, 1, 254);
     QByteArray package;
-    ASSERT_EQ(BuildPackage(digest_, text, "", filler, package), PackageBuild::Ok);
+    ASSERT_TRUE(BuildPackage(digest_, text, "", filler, package).ok());
 
     EXPECT_EQ(package.left(5), "00042");
     EXPECT_EQ(package.mid(5, 42), text);
@@ -55,23 +56,25 @@ TEST_F(MessagePackageTest, CountFieldsAndTheirLimits) {
     struct Case {
         qsizetype textBytes;
         qsizetype nameBytes;
-        PackageBuild status;
+        std::optional<PackageFailure> failure;
         const char* textCount;
         const char* nameCount;
     };
     const Case cases[] = {
-        {7, 0, PackageBuild::Ok, "00007", "000"},
-        {1, 10, PackageBuild::Ok, "00001", "010"},
-        {99999, 999, PackageBuild::Ok, "99999", "999"},
-        {100000, 0, PackageBuild::TextTooLong, "", ""},
-        {5, 1000, PackageBuild::NameTooLong, "", ""},
+        {7, 0, std::nullopt, "00007", "000"},
+        {1, 10, std::nullopt, "00001", "010"},
+        {99999, 999, std::nullopt, "99999", "999"},
+        {100000, 0, PackageFailure::TextTooLong, "", ""},
+        {5, 1000, PackageFailure::NameTooLong, "", ""},
     };
     for (const Case& c : cases) {
         const QByteArray text(c.textBytes, 't');
         const QByteArray name(c.nameBytes, 'n');
         QByteArray header = "untouched";
-        ASSERT_EQ(PackageHeader(text, name, header), c.status) << c.textBytes;
-        if (c.status != PackageBuild::Ok) {
+        const PackageResult built = PackageHeader(text, name, header);
+        ASSERT_EQ(built.ok(), !c.failure) << c.textBytes;
+        if (c.failure) {
+            EXPECT_EQ(built.kind(), *c.failure) << c.textBytes;
             EXPECT_EQ(header, "untouched");
             continue;
         }
@@ -82,17 +85,16 @@ TEST_F(MessagePackageTest, CountFieldsAndTheirLimits) {
 TEST_F(MessagePackageTest, RoundTripWithAndWithoutAnAppendedFile) {
     const QByteArray content("\x00\x01binary\xFF\r\n", 11);
     QByteArray package;
-    ASSERT_EQ(BuildPackage(digest_, "Hello, Zoë", "report.pdf", content, package),
-              PackageBuild::Ok);
+    ASSERT_TRUE(BuildPackage(digest_, "Hello, Zoë", "report.pdf", content, package).ok());
     MessagePackage read = ReadPackage(digest_, package);
-    EXPECT_EQ(read.status, PackageStatus::Ok);
+    EXPECT_TRUE(read.status.ok());
     EXPECT_EQ(read.text, "Hello, Zoë");
     EXPECT_EQ(read.name, "report.pdf");
     EXPECT_EQ(read.content, content);
 
-    ASSERT_EQ(BuildPackage(digest_, "x", "", QByteArray(20000, '\x07'), package), PackageBuild::Ok);
+    ASSERT_TRUE(BuildPackage(digest_, "x", "", QByteArray(20000, '\x07'), package).ok());
     read = ReadPackage(digest_, package);
-    EXPECT_EQ(read.status, PackageStatus::Ok);
+    EXPECT_TRUE(read.status.ok());
     EXPECT_EQ(read.text, "x");
     EXPECT_TRUE(read.name.isEmpty());
     EXPECT_TRUE(read.content.isEmpty()); // filler is not content
@@ -100,24 +102,24 @@ TEST_F(MessagePackageTest, RoundTripWithAndWithoutAnAppendedFile) {
 
 TEST_F(MessagePackageTest, DigestMismatchCarriesNothingButCanStillBeParsed) {
     QByteArray package;
-    ASSERT_EQ(BuildPackage(digest_, "secret text", "a.txt", "data", package), PackageBuild::Ok);
+    ASSERT_TRUE(BuildPackage(digest_, "secret text", "a.txt", "data", package).ok());
     package[6] = 'E'; // "sEcret"
     const MessagePackage checked = ReadPackage(digest_, package);
-    EXPECT_EQ(checked.status, PackageStatus::DigestMismatch);
+    EXPECT_TRUE(checked.status.failedWith(PackageFailure::DigestMismatch));
     EXPECT_TRUE(checked.text.isEmpty());
     EXPECT_TRUE(checked.content.isEmpty());
 
     const MessagePackage parsed = ParsePackageBody(package);
-    EXPECT_EQ(parsed.status, PackageStatus::Ok);
+    EXPECT_TRUE(parsed.status.ok());
     EXPECT_EQ(parsed.text, "sEcret text");
     EXPECT_EQ(parsed.name, "a.txt");
     EXPECT_EQ(parsed.content, "data");
 
     // A digest in lower case is not the package's digest.
-    ASSERT_EQ(BuildPackage(digest_, "abc", "", QByteArray(100, 'f'), package), PackageBuild::Ok);
+    ASSERT_TRUE(BuildPackage(digest_, "abc", "", QByteArray(100, 'f'), package).ok());
     const QByteArray lower = package.chopped(32) + package.right(32).toLower();
     ASSERT_NE(lower, package) << "this digest has no letters";
-    EXPECT_EQ(ReadPackage(digest_, lower).status, PackageStatus::DigestMismatch);
+    EXPECT_TRUE(ReadPackage(digest_, lower).status.failedWith(PackageFailure::DigestMismatch));
 }
 
 // In place, the parts are those ParsePackageBody copies; the content of an appended file is the
@@ -126,8 +128,8 @@ TEST_F(MessagePackageTest, DigestMismatchCarriesNothingButCanStillBeParsed) {
 TEST_F(MessagePackageTest, ParsingInPlaceGivesThePartsAndMovesOnlyAnUnsharedFile) {
     const QByteArray content("\x00\x01binary\xFF\r\n", 11);
     QByteArray withFile, withoutFile;
-    ASSERT_EQ(BuildPackage(digest_, "Hello", "report.pdf", content, withFile), PackageBuild::Ok);
-    ASSERT_EQ(BuildPackage(digest_, "Hi", "", QByteArray(300, 'f'), withoutFile), PackageBuild::Ok);
+    ASSERT_TRUE(BuildPackage(digest_, "Hello", "report.pdf", content, withFile).ok());
+    ASSERT_TRUE(BuildPackage(digest_, "Hi", "", QByteArray(300, 'f'), withoutFile).ok());
     struct Case {
         const char* label;
         QByteArray package;
@@ -176,17 +178,20 @@ TEST_F(MessagePackageTest, MalformedPackagesAreUnreadableWithAValidDigest) {
         {"NameCountBeyondData", "00003abc005ab"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReadPackage(digest_, WithDigest(c.body)).status, PackageStatus::Unreadable)
+        EXPECT_TRUE(
+            ReadPackage(digest_, WithDigest(c.body)).status.failedWith(PackageFailure::Unreadable))
             << c.label;
-        EXPECT_EQ(ParsePackageBody(WithDigest(c.body)).status, PackageStatus::Unreadable)
+        EXPECT_TRUE(
+            ParsePackageBody(WithDigest(c.body)).status.failedWith(PackageFailure::Unreadable))
             << c.label;
     }
     // Shorter than the smallest package ("00000" "000" and a digest).
     const QByteArray smallest = WithDigest("00000000");
-    EXPECT_EQ(ReadPackage(digest_, smallest).status, PackageStatus::Ok);
-    EXPECT_EQ(ReadPackage(digest_, smallest.chopped(1)).status, PackageStatus::Unreadable);
-    EXPECT_EQ(ParsePackageBody(smallest.right(39)).status, PackageStatus::Unreadable);
-    EXPECT_EQ(ReadPackage(digest_, "").status, PackageStatus::Unreadable);
+    EXPECT_TRUE(ReadPackage(digest_, smallest).status.ok());
+    EXPECT_TRUE(
+        ReadPackage(digest_, smallest.chopped(1)).status.failedWith(PackageFailure::Unreadable));
+    EXPECT_TRUE(ParsePackageBody(smallest.right(39)).status.failedWith(PackageFailure::Unreadable));
+    EXPECT_TRUE(ReadPackage(digest_, "").status.failedWith(PackageFailure::Unreadable));
 }
 
 // A received name as it is saved: inside the chosen folder, never hidden, nothing in it that

@@ -7,12 +7,12 @@
 #include "bindings/Tumbler.h"
 #include "bindings/Utilpack.h"
 #include "files/FileIo.h"
-#include "files/IoResult.h"
 #include "key/KeyChecksum.h"
 #include "key/KeyMaterial.h"
 #include "message/MessageFormat.h"
 #include "message/Pipelines.h"
 #include "message/RandomSequence.h"
+#include "result/Result.h"
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
 #include "text/UserDialogs.h"
@@ -390,7 +390,7 @@ TEST_F(CliTest, GenkeyWritesANewKeyFileForItsOwnerAlone) {
 QByteArray MessageWithWrongDigest(const QString& work, const QByteArray& text,
                                   const QByteArray& name, const QByteArray& content) {
     QByteArray package;
-    EXPECT_EQ(PackageHeader(text, name, package), PackageBuild::Ok);
+    EXPECT_TRUE(PackageHeader(text, name, package).ok());
     package += content + QByteArray(kPackageDigestChars, '0');
     const QString plain = work + "/package", packed = work + "/packed", sealed = work + "/sealed";
     QFile file(plain);
