@@ -43,9 +43,11 @@ class BenchDialogs : public QObject, public QtUserDialogs {
         lastText = request.text;
         return QtUserDialogs::showMessage(request);
     }
-    QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
-    QString chooseFolder(const QString&) override { return folder; }
+    QString chooseOpenFile(Chooser, const QString&, const QString&, bool) override { return {}; }
+    QString chooseSaveFile(Chooser, const QString&, const QString&, ReplaceQuestion) override {
+        return {};
+    }
+    QString chooseFolder(Chooser, const QString&) override { return folder; }
 
     QString folder;
     qint64 lastBoxNs = 0;

@@ -36,11 +36,12 @@ struct OptionSpec {
     bool CliArguments::*given;    // set when the option appears; may be nullptr
 };
 
-constexpr std::array<OptionSpec, 7> kOptions{{
+constexpr std::array<OptionSpec, 8> kOptions{{
     {"--output", "-o", kEncrypt, ValueKind::Path, &CliArguments::output, nullptr},
     {"--text", "", kEncrypt, ValueKind::Text, &CliArguments::text, &CliArguments::hasText},
     {"--text-file", "", kEncrypt, ValueKind::Path, &CliArguments::textFile, nullptr},
     {"--append", "", kEncrypt, ValueKind::Path, &CliArguments::append, nullptr},
+    {"--mail", "", kEncrypt, ValueKind::None, nullptr, &CliArguments::mail},
     {"--folder", "", kDecrypt, ValueKind::Path, &CliArguments::folder, nullptr},
     {"--force", "", kDecrypt, ValueKind::None, nullptr, &CliArguments::force},
     {"--key-file", "", kKeyed | kGenKey, ValueKind::Path, &CliArguments::keyFile, nullptr},
@@ -253,8 +254,11 @@ QString HelpText(const ProgramText& text) {
                         Entry::kCliHelpChecksum, Entry::kCliHelpGenkey, Entry::kCliHelpKey,
                         Entry::kCliHelpExitStatus, Entry::kCliHelpStreams})
         parts.append(text.GetProgramText(entry));
-    // The exit statuses run on into a second entry: one would be longer than a text may be.
+    // The exit statuses and the encrypt options run on into second entries: one would be
+    // longer than a text may be.
     parts[parts.indexOf(text.GetProgramText(Entry::kCliHelpExitStatus))] +=
         QLatin1Char('\n') + text.GetProgramText(Entry::kCliHelpSignalStatus);
+    parts[parts.indexOf(text.GetProgramText(Entry::kCliHelpEncrypt))] +=
+        QLatin1Char('\n') + text.GetProgramText(Entry::kCliHelpMail);
     return parts.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
 }

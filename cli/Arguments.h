@@ -17,10 +17,11 @@ struct CliArguments {
     QString output; // encrypt: -o OUT
     QString text;   // encrypt: --text TEXT
     bool hasText = false;
-    QString textFile; // encrypt: --text-file F
-    QString append;   // encrypt: --append FILE
-    QString input;    // decrypt: IN
-    QString folder;   // decrypt: --folder DIR
+    QString textFile;  // encrypt: --text-file F
+    QString append;    // encrypt: --append FILE
+    bool mail = false; // encrypt: --mail, the output attached to a new e-mail
+    QString input;     // decrypt: IN
+    QString folder;    // decrypt: --folder DIR
     bool force = false;
     QString keyFile; // every command but help: --key-file K (genkey: the file to write)
 };

@@ -39,14 +39,14 @@ MsgAnswer CliDialogs::Answer(Question question) const {
     }
 }
 
-QString CliDialogs::chooseOpenFile(const QString&, const QString&, bool) {
+QString CliDialogs::chooseOpenFile(Chooser, const QString&, const QString&, bool) {
     return QString();
 }
 
-QString CliDialogs::chooseSaveFile(const QString&, const QString&, ReplaceQuestion) {
+QString CliDialogs::chooseSaveFile(Chooser, const QString&, const QString&, ReplaceQuestion) {
     return QString();
 }
 
-QString CliDialogs::chooseFolder(const QString&) {
+QString CliDialogs::chooseFolder(Chooser, const QString&) {
     return QString();
 }

@@ -25,10 +25,11 @@ class CliDialogs : public UserDialogs {
 
     MsgAnswer showMessage(const MessageRequest& request) override;
     // The tool names every file and folder on its command line: nothing is chosen here.
-    QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
-    QString chooseSaveFile(const QString& title, const QString& filter,
+    QString chooseOpenFile(Chooser chooser, const QString& title, const QString& filter,
+                           bool mustExist) override;
+    QString chooseSaveFile(Chooser chooser, const QString& title, const QString& filter,
                            ReplaceQuestion replace) override;
-    QString chooseFolder(const QString& title) override;
+    QString chooseFolder(Chooser chooser, const QString& title) override;
 
   private:
     MsgAnswer Answer(Question question) const;

@@ -6,6 +6,7 @@
 #include "Interruption.h"
 #include "TextSource.h"
 #include "files/FileIo.h"
+#include "files/MailProgram.h"
 #include "message/Checks.h"
 #include "message/Pipelines.h"
 #include "secret/ProcessGuard.h"
@@ -101,7 +102,18 @@ ExitStatus CliSession::Encrypt(const CliArguments& arguments, const QString& key
     if (result.outcome == Outcome::Done) dialogs_.say(EncryptionReport(text_, result));
     // Nothing may be left for a signal after the deferral to strand.
     tempFolder_.RemoveMsgTempFolder();
+    if (result.outcome == Outcome::Done && arguments.mail) AttachToEmail(output);
     return RunExitStatus(result.outcome);
+}
+
+void CliSession::AttachToEmail(const QString& output) const {
+    // The output is in place whatever becomes of the e-mail: the encryption's status stands, and
+    // the user hears where to find the file.
+    if (const IoResult started = AttachToNewEmail(output); !started)
+        dialogs_.say(text_.GetProgramText(Entry::kMailProgramFailed) + QLatin1Char('\n') +
+                     started.text() + QLatin1Char('\n') +
+                     text_.GetProgramText(Entry::kOutputFileFolder) + QLatin1Char(' ') +
+                     FolderOfFile(output));
 }
 
 ExitStatus CliSession::Decrypt(const CliArguments& arguments, const QString& key) {

@@ -35,6 +35,8 @@ class CliSession {
     // False, with the reason said, when the temporary folders' base was refused; says that
     // plaintext passes through a disk when no folder in memory was usable.
     bool TempFolderUsable() const;
+    // --mail: a new e-mail with the output attached, or the reason and the output's folder.
+    void AttachToEmail(const QString& output) const;
 
     const ProgramText& text_;
     CliDialogs& dialogs_;

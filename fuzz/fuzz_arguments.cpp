@@ -15,9 +15,11 @@ namespace {
 class SilentDialogs : public UserDialogs {
   public:
     MsgAnswer showMessage(const MessageRequest&) override { return MsgAnswer::Ok; }
-    QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
+    QString chooseOpenFile(Chooser, const QString&, const QString&, bool) override { return {}; }
+    QString chooseSaveFile(Chooser, const QString&, const QString&, ReplaceQuestion) override {
+        return {};
+    }
+    QString chooseFolder(Chooser, const QString&) override { return {}; }
 };
 
 // The program text beside the program, as the tool loads it.

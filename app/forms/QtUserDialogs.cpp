@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -29,6 +30,7 @@ QMessageBox::StandardButton BoxButton(MsgAnswer answer) {
     case MsgAnswer::No:
         return QMessageBox::No;
     case MsgAnswer::Ok:
+    case MsgAnswer::Extra: // not a standard button: the box adds it itself
         break;
     }
     return QMessageBox::Ok;
@@ -44,34 +46,48 @@ MsgAnswer QtUserDialogs::showMessage(const MessageRequest& request) {
     const QMessageBox::StandardButton wanted = BoxButton(request.defaultAnswer);
     box.setDefaultButton(box.button(wanted) ? wanted
                                             : (question ? QMessageBox::Yes : QMessageBox::Ok));
+    QPushButton* extra = nullptr;
+    if (!question && !request.extraButton.isEmpty()) {
+        extra = box.addButton(request.extraButton, QMessageBox::ActionRole);
+        extra->setObjectName(QStringLiteral("extraButton"));
+    }
     const int pressed = box.exec();
+    if (extra != nullptr && box.clickedButton() == extra) return MsgAnswer::Extra;
     if (!question) return MsgAnswer::Ok;
     // Escape or the title-bar close answers No, the choice that stops an operation.
     return pressed == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
 }
 
-QString QtUserDialogs::chooseOpenFile(const QString& title, const QString& filter, bool mustExist) {
-    QFileDialog dialog(parent_, title, QString(), QtFilter(filter));
+QString QtUserDialogs::chooseOpenFile(Chooser chooser, const QString& title, const QString& filter,
+                                      bool mustExist) {
+    QFileDialog dialog(parent_, title, folders_.folderFor(chooser), QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    folders_.rememberChoice(chooser, chosen);
+    return chosen;
 }
 
-QString QtUserDialogs::chooseSaveFile(const QString& title, const QString& filter,
+QString QtUserDialogs::chooseSaveFile(Chooser chooser, const QString& title, const QString& filter,
                                       ReplaceQuestion replace) {
-    QFileDialog dialog(parent_, title, QString(), QtFilter(filter));
+    QFileDialog dialog(parent_, title, folders_.folderFor(chooser), QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // A caller that completes the name itself asks about the final name; a question here
     // would be about another file, or a second one.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, replace == ReplaceQuestion::ByCaller);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    folders_.rememberChoice(chooser, chosen);
+    return chosen;
 }
 
-QString QtUserDialogs::chooseFolder(const QString& title) {
-    return QFileDialog::getExistingDirectory(parent_, title);
+QString QtUserDialogs::chooseFolder(Chooser chooser, const QString& title) {
+    const QString chosen =
+        QFileDialog::getExistingDirectory(parent_, title, folders_.folderFor(chooser));
+    folders_.rememberChoice(chooser, chosen);
+    return chosen;
 }
 
 QString QtUserDialogs::QtFilter(const QString& filter) {

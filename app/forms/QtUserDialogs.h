@@ -1,7 +1,9 @@
 // The program's message boxes and file choices on screen: UserDialogs with QMessageBox and
-// QFileDialog, each modal over the window given as parent.
+// QFileDialog, each modal over the window given as parent. Each chooser opens in the folder the
+// user last chose with it (ChooserFolders).
 #pragma once
 
+#include "forms/ChooserFolders.h"
 #include "text/UserDialogs.h"
 
 #include <QPointer>
@@ -15,10 +17,11 @@ class QtUserDialogs : public UserDialogs {
     void setParentWindow(QWidget* parentWindow) { parent_ = parentWindow; }
 
     MsgAnswer showMessage(const MessageRequest& request) override;
-    QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
-    QString chooseSaveFile(const QString& title, const QString& filter,
+    QString chooseOpenFile(Chooser chooser, const QString& title, const QString& filter,
+                           bool mustExist) override;
+    QString chooseSaveFile(Chooser chooser, const QString& title, const QString& filter,
                            ReplaceQuestion replace) override;
-    QString chooseFolder(const QString& title) override;
+    QString chooseFolder(Chooser chooser, const QString& title) override;
 
     // "Description | *.zip" as Qt writes it, "Description (*.zip)"; "*.*" stands for every
     // file ("*"), several patterns may be separated by ";"; "" stays "" (all files).
@@ -26,4 +29,5 @@ class QtUserDialogs : public UserDialogs {
 
   private:
     QPointer<QWidget> parent_;
+    ChooserFolders folders_;
 };

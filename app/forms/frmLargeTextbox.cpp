@@ -4,7 +4,6 @@
 #include "text/ProgramText.h"
 #include "text/TextEntries.h"
 
-#include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -168,9 +167,7 @@ void frmLargeTextbox::cmdCopyToClipboard_Click() {
     // The fragment gives line breaks as "\n"; the cursor's own text would use U+2029.
     const QString copied =
         cursor.hasSelection() ? cursor.selection().toPlainText() : txbText->toPlainText();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(copied);
+    clipboard_.Put(copied);
     cursor.clearSelection();
     txbText->setTextCursor(cursor);
     UpdateCopyCaption();

@@ -3,6 +3,8 @@
 // or dropped (Close).
 #pragma once
 
+#include "forms/SensitiveClipboard.h"
+
 #include <QDialog>
 
 class ProgramText;
@@ -21,7 +23,10 @@ class frmLargeTextbox : public QDialog {
     // at the start.
     void ShowModally();
 
+    // Copies the selection, or all text, to the clipboard, marked secret for clipboard managers.
     void cmdCopyToClipboard_Click();
+    // On quit: takes the copied text off the clipboard if it is still there.
+    void ClearClipboardIfOurs() { clipboard_.ClearIfOurs(); }
     // Puts the text back into the main textbox and hides the window.
     void cmdSave_Click();
     // Hides the window; edits are dropped.
@@ -48,4 +53,5 @@ class frmLargeTextbox : public QDialog {
 
     QPlainTextEdit& mainText_;
     const ProgramText& text_;
+    SensitiveClipboard clipboard_;
 };

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -129,6 +130,9 @@ frmMain::frmMain(MainWindowSetup setup)
         if (QWidget* widget = WidgetOf(control)) widget->setFocus();
     };
     model_.canTakeFocus = [this] { return isVisible() && isEnabled(); };
+    model_.showFolder = [](const QString& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
 
     keyDialog_ = new frmKeyboardWithDisplay(text_, dialogs_, this);
     connect(keyDialog_, &frmKeyboardWithDisplay::keyConfirmed, this, [this] {
@@ -791,6 +795,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
     // Closing the window in any way ends the program, without a question.
     Clock->stop();
     logic_->cmdQuit_Click();
+    // A message copied from the large textbox does not outlive the program in the clipboard;
+    // whatever the user copied since stays.
+    largeTextbox_->ClearClipboardIfOurs();
     ShowModel();
     viewer_->close();
     event->accept();

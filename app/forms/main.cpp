@@ -38,9 +38,11 @@ class StartText : private UserDialogs {
         loaderMessage_ = request.text;
         return MsgAnswer::Ok;
     }
-    QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
+    QString chooseOpenFile(Chooser, const QString&, const QString&, bool) override { return {}; }
+    QString chooseSaveFile(Chooser, const QString&, const QString&, ReplaceQuestion) override {
+        return {};
+    }
+    QString chooseFolder(Chooser, const QString&) override { return {}; }
 
     Utilpack utilpack_;
     ProgramText text_;

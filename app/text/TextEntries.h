@@ -247,4 +247,10 @@ enum class Entry : int {
     kSecondFileRowName = 554, // the frame of file row 1
     kMessageTextName = 555,   // the large textbox's text
     kFileTextName = 556,      // the help viewer's text
+
+    // --- the output file handed to the mail program ---
+    kAttachToEmail = 560,     // the button beside OK after a successful encryption
+    kMailProgramFailed = 561, // line break reason line break 562 " " folder
+    kOutputFileFolder = 562,
+    kCliHelpMail = 563, // after 421 and a line break
 };

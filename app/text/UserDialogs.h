@@ -8,10 +8,23 @@
 
 enum class MsgIcon { None, Exclamation, Critical, Question, Information };
 enum class MsgButtons { Ok, YesNo };
-enum class MsgAnswer { Ok, Yes, No };
+// Extra: the box's extra button (MessageRequest::extraButton) was pressed.
+enum class MsgAnswer { Ok, Yes, No, Extra };
 // Who asks before a file chosen to be written replaces an existing one: the file dialog, or
 // the caller, which asks later, once the name is final.
 enum class ReplaceQuestion { ByDialog, ByCaller };
+
+// Which of the program's file and folder choices asks: each opens in the folder last used
+// with it, so a user who keeps messages in one place and attachments in another is not sent
+// back and forth.
+enum class Chooser {
+    FileToAppend,
+    OutputFile,
+    InputFile,
+    FolderForAppendedFile,
+    LoadText,
+    SaveText,
+};
 
 // What a Yes/No box asks, whatever its wording in the current language: callers that answer
 // questions themselves (the command-line tool, tests) recognise them by this.
@@ -32,21 +45,25 @@ struct MessageRequest {
     MsgButtons buttons = MsgButtons::Ok;
     MsgAnswer defaultAnswer = MsgAnswer::Ok; // the button that Enter presses
     Question question = Question::None;
+    // A button beside OK that offers a next step (its caption; "" for none). An OK box only.
+    QString extraButton = QString();
 };
 
 class UserDialogs {
   public:
     virtual ~UserDialogs() = default;
 
-    // Shows the message modally and returns the button pressed (Ok for an OK box).
+    // Shows the message modally and returns the button pressed (Ok for an OK box, Extra for
+    // its extra button).
     virtual MsgAnswer showMessage(const MessageRequest& request) = 0;
     // filter: description and pattern, e.g. "Encrypted messages | *.zip"; "" = all files.
     // mustExist: only an existing file may be chosen. Returns the path, or "" when cancelled.
-    virtual QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) = 0;
+    virtual QString chooseOpenFile(Chooser chooser, const QString& title, const QString& filter,
+                                   bool mustExist) = 0;
     // A file to write; with ReplaceQuestion::ByDialog the implementation asks before an existing
     // file is replaced. Returns the path, or "" when cancelled.
-    virtual QString chooseSaveFile(const QString& title, const QString& filter,
+    virtual QString chooseSaveFile(Chooser chooser, const QString& title, const QString& filter,
                                    ReplaceQuestion replace) = 0;
     // An existing folder; "" when cancelled.
-    virtual QString chooseFolder(const QString& title) = 0;
+    virtual QString chooseFolder(Chooser chooser, const QString& title) = 0;
 };

@@ -1,6 +1,7 @@
 #include "window/MainWindowLogic.h"
 
 #include "files/FileIo.h"
+#include "files/MailProgram.h"
 #include "files/PathNames.h"
 #include "files/TempFolders.h"
 #include "files/TextFileCheck.h"
@@ -141,9 +142,9 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
     model_.cmdViewCiphertext.enabled = false;
 
     WindowProgress progress(*this);
+    const QString output = model_.txbFile[1].text;
     const EncryptionResult result = pipeline_.EncryptMessage(
-        {model_.txbText.text, model_.txbFile[0].text, model_.txbFile[1].text, model_.key},
-        progress);
+        {model_.txbText.text, model_.txbFile[0].text, output, model_.key}, progress);
     model_.txbText.text = result.text;
 
     SetControlsEnabled(true, {.labels = true});
@@ -153,10 +154,22 @@ Outcome MainWindowLogic::cmdEncryptMessage_Click() {
     model_.cmdViewCiphertext.enabled = services_.report.RM[0] > 0 && services_.report.RM[1] > 0;
     ShowOperationEnd();
     if (result.outcome == Outcome::Done) {
-        dialogs_.showMessage({EncryptionReport(text_, result), model_.cmdEncryptMessage.text,
-                              MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok});
+        MessageRequest report{EncryptionReport(text_, result), model_.cmdEncryptMessage.text,
+                              MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok};
+        report.extraButton = Text(Entry::kAttachToEmail);
+        if (dialogs_.showMessage(report) == MsgAnswer::Extra) AttachToEmail(output);
     }
     return result.outcome;
+}
+
+void MainWindowLogic::AttachToEmail(const QString& output) {
+    const IoResult started = AttachToNewEmail(output);
+    if (started) return;
+    const QString folder = FolderOfFile(output);
+    Say(Text(Entry::kMailProgramFailed) + QLatin1Char('\n') + started.text() + QLatin1Char('\n') +
+            Text(Entry::kOutputFileFolder) + QLatin1Char(' ') + folder,
+        model_.cmdEncryptMessage.text);
+    if (model_.showFolder) model_.showFolder(folder);
 }
 
 Outcome MainWindowLogic::cmdDecryptMessage_Click() {
@@ -324,8 +337,9 @@ void MainWindowLogic::cmdSpecifyFile_Click(int Index) {
 }
 
 void MainWindowLogic::ChooseFileToAppend() {
-    const QString chosen = dialogs_.chooseOpenFile(
-        Text(Entry::kFileToAppend), Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
+    const QString chosen =
+        dialogs_.chooseOpenFile(Chooser::FileToAppend, Text(Entry::kFileToAppend),
+                                Text(Entry::kAllFilesFilter) + QStringLiteral(" | *.*"), true);
     if (!chosen.isEmpty()) UseFileToAppend(chosen);
 }
 
@@ -333,6 +347,7 @@ void MainWindowLogic::ChooseOutputFile() {
     // The encrypt button asks before an existing output file is replaced, once the name is
     // final: the dialog must not ask about the name before ".zip" is added.
     const QString chosen = WithZipExtension(dialogs_.chooseSaveFile(
+        Chooser::OutputFile,
         Text(Entry::kOutputFile) + QStringLiteral("--") + Text(Entry::kChooseZipFile),
         MessageFilesFilter(), ReplaceQuestion::ByCaller));
     if (chosen.isEmpty()) return;
@@ -342,14 +357,16 @@ void MainWindowLogic::ChooseOutputFile() {
 }
 
 void MainWindowLogic::ChooseInputFile() {
-    const QString chosen = dialogs_.chooseOpenFile(Text(Entry::kInputFile) + QStringLiteral("--") +
+    const QString chosen = dialogs_.chooseOpenFile(Chooser::InputFile,
+                                                   Text(Entry::kInputFile) + QStringLiteral("--") +
                                                        Text(Entry::kChooseZipFile),
                                                    MessageFilesFilter(), true);
     if (!chosen.isEmpty()) UseInputFile(chosen);
 }
 
 void MainWindowLogic::ChooseFolderForAppendedFile() {
-    UseFolderForAppendedFile(dialogs_.chooseFolder(Text(Entry::kChooseAppendFolder)));
+    UseFolderForAppendedFile(
+        dialogs_.chooseFolder(Chooser::FolderForAppendedFile, Text(Entry::kChooseAppendFolder)));
 }
 
 QString MainWindowLogic::MessageFilesFilter() const {
@@ -676,7 +693,8 @@ void MainWindowLogic::cmdLoadSaveTextbox_Click(int Index) {
 }
 
 void MainWindowLogic::LoadTextbox() {
-    const QString path = dialogs_.chooseOpenFile(Text(Entry::kLoadTextTitle), QString(), true);
+    const QString path =
+        dialogs_.chooseOpenFile(Chooser::LoadText, Text(Entry::kLoadTextTitle), QString(), true);
     if (path.isEmpty()) {
         SetTheFocus();
         return;
@@ -738,8 +756,8 @@ void MainWindowLogic::SaveTextbox() {
         Say(Text(Entry::kTextboxEmpty), QString());
         return;
     }
-    const QString path =
-        dialogs_.chooseSaveFile(Text(Entry::kSaveTextTitle), QString(), ReplaceQuestion::ByDialog);
+    const QString path = dialogs_.chooseSaveFile(Chooser::SaveText, Text(Entry::kSaveTextTitle),
+                                                 QString(), ReplaceQuestion::ByDialog);
     if (path.isEmpty()) return;
     if (const IoResult written = WriteTextFile(ToCodePage(model_.txbText.text), path); !written)
         Say(written.text(), Text(Entry::kErrorTitle));

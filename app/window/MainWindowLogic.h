@@ -106,6 +106,9 @@ class MainWindowLogic {
     void ApplyDecryption(const DecryptionResult& result);
     // The completion box of a decryption.
     void ReportDecryption(const DecryptionResult& result);
+    // A new e-mail with the output attached; when the mail program cannot be reached, the
+    // user hears why and gets the output's folder instead.
+    void AttachToEmail(const QString& output);
     // The window's state after a run, shown before any completion box.
     void ShowOperationEnd();
     void LoadTextbox();

@@ -111,6 +111,8 @@ class MainWindowModel {
     std::function<void(Control&)> setFocus;
     // True while the window is visible and enabled, so that focus can go somewhere.
     std::function<bool()> canTakeFocus;
+    // Opens a folder in the desktop's file manager.
+    std::function<void(const QString&)> showFolder;
 
     // Asks the window to show the model's current state now; the pipelines call it before
     // long steps, since the window processes no events while they run. Unset: nothing to do.

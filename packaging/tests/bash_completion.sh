@@ -42,7 +42,7 @@ done <<'CASES'
 sealpost-cli |checksum decrypt encrypt genkey help
 sealpost-cli de|decrypt
 sealpost-cli -|--help -h
-sealpost-cli encrypt -|--append --help --key-file --output --text --text-file -o
+sealpost-cli encrypt -|--append --help --key-file --mail --output --text --text-file -o
 sealpost-cli encrypt --text-file key.txt --te|--text
 sealpost-cli encrypt --append |key.txt message.zip received
 sealpost-cli encrypt -o |key.txt message.zip received

@@ -22,10 +22,13 @@ echo "-- Depends: $depends"
 for package in libqt6widgets6 libqt6core6 libzstd1 libssl3 libc6 qt6-qpa-plugins; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
 done
-# A Wayland session shows the window natively when Qt's Wayland platform is there.
+# A Wayland session shows the window natively when Qt's Wayland platform is there; the mail
+# program is reached through xdg-utils.
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "-- Recommends: $recommends"
-[[ ", $recommends," == *", qt6-wayland"[\ ,]* ]] || fail "Recommends lacks qt6-wayland"
+for package in qt6-wayland xdg-utils; do
+    [[ ", $recommends," == *", $package"[\ ,]* ]] || fail "Recommends lacks $package"
+done
 
 # Qt's own texts in the program's language: recommended, as the program works without them.
 [[ ", $recommends," == *", qt6-translations-l10n"[\ ,]* ]] || fail "Recommends lacks qt6-translations-l10n"

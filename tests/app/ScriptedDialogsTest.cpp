@@ -19,7 +19,9 @@ TEST(ScriptedDialogs, RecordsCallsAndAnswersQuestionsInOrder) {
               MsgAnswer::Ok)
         << "an OK box takes nothing from the queue";
     EXPECT_EQ(dialogs.showMessage(Question("First?")), MsgAnswer::Yes);
-    EXPECT_EQ(dialogs.chooseOpenFile("Input", "Encrypted messages | *.zip", true), "/tmp/in.zip");
+    EXPECT_EQ(
+        dialogs.chooseOpenFile(Chooser::InputFile, "Input", "Encrypted messages | *.zip", true),
+        "/tmp/in.zip");
     EXPECT_EQ(dialogs.showMessage(Question("Second?")), MsgAnswer::No);
 
     ASSERT_EQ(dialogs.calls().size(), 4u);
@@ -39,7 +41,7 @@ TEST(ScriptedDialogs, FailsLoudlyWhenTheScriptDoesNotFit) {
     EXPECT_NONFATAL_FAILURE(
         {
             ScriptedDialogs dialogs;
-            EXPECT_EQ(dialogs.chooseFolder("Folder"), "");
+            EXPECT_EQ(dialogs.chooseFolder(Chooser::FolderForAppendedFile, "Folder"), "");
         },
         "Unexpected file or folder choice");
     EXPECT_NONFATAL_FAILURE(
@@ -48,6 +50,22 @@ TEST(ScriptedDialogs, FailsLoudlyWhenTheScriptDoesNotFit) {
             dialogs.queueAnswer(MsgAnswer::Yes);
         },
         "never asked for");
+}
+
+TEST(ScriptedDialogs, AnExtraButtonIsPressedOnlyWhenTheScriptSaysSo) {
+    MessageRequest done{"Done.", "T", MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok};
+    done.extraButton = "Next step";
+    ScriptedDialogs dialogs;
+    dialogs.queueAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(dialogs.showMessage(done), MsgAnswer::Ok) << "a Yes is not for this box";
+    EXPECT_EQ(dialogs.showMessage(Question("Then?")), MsgAnswer::Yes);
+    dialogs.queueAnswer(MsgAnswer::Extra);
+    EXPECT_EQ(dialogs.showMessage(done), MsgAnswer::Extra);
+    dialogs.queueAnswer(MsgAnswer::Extra);
+    done.extraButton.clear();
+    EXPECT_EQ(dialogs.showMessage(done), MsgAnswer::Ok) << "no extra button to press";
+    EXPECT_NONFATAL_FAILURE(dialogs.showMessage(Question("Extra for a question?")),
+                            "Queued answer Ok or Extra");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // temporary working folder, SEALPOST_KEY in its environment and its own temporary folders.
 #include "AppTestHelpers.h"
 #include "CliRunner.h"
+#include "TestMailProgram.h"
 #include "bindings/Squeeze.h"
 #include "bindings/Tumbler.h"
 #include "bindings/Utilpack.h"
@@ -46,9 +47,11 @@ QByteArray Utf16Bytes(const QString& text) {
 class NullDialogs : public UserDialogs {
   public:
     MsgAnswer showMessage(const MessageRequest&) override { return MsgAnswer::Ok; }
-    QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
+    QString chooseOpenFile(Chooser, const QString&, const QString&, bool) override { return {}; }
+    QString chooseSaveFile(Chooser, const QString&, const QString&, ReplaceQuestion) override {
+        return {};
+    }
+    QString chooseFolder(Chooser, const QString&) override { return {}; }
 };
 
 class CliTest : public ::testing::Test {
@@ -215,10 +218,45 @@ TEST_F(CliTest, HelpNamesEveryCommandKeySourceAndExitStatus) {
         const CliRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0);
         for (const char* word :
-             {"encrypt", "decrypt", "checksum", "genkey", "--text-file", "--append", "--folder",
-              "--force", "--key-file", "SEALPOST_KEY", "7  ", "128+N", "138 SIGUSR1"})
+             {"encrypt", "decrypt", "checksum", "genkey", "--text-file", "--append", "--mail",
+              "--folder", "--force", "--key-file", "SEALPOST_KEY", "7  ", "128+N", "138 SIGUSR1"})
             EXPECT_TRUE(run.out.contains(word)) << word;
     }
+}
+
+TEST_F(CliTest, MailOptionHandsTheOutputToTheMailProgramWithoutTheText) {
+    if (!TestMailProgram::XdgEmailInstalled()) GTEST_SKIP() << "xdg-email is not installed";
+    TestMailProgram mailer;
+    ASSERT_TRUE(mailer.valid());
+    QProcessEnvironment environment = env_;
+    mailer.ApplyTo(environment);
+    const CliRun run = Run({"encrypt", "-o", "out.zip", "--text", "the harbour at seven", "--mail"},
+                           {}, &environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QUrl address = mailer.WaitForAddress();
+    EXPECT_EQ(TestMailProgram::AttachedPath(address), Path("out.zip"));
+    EXPECT_TRUE(address.path().isEmpty()) << "no recipient";
+    EXPECT_FALSE(address.toString().contains("harbour")) << "the message text left";
+    EXPECT_FALSE(mailer.Environment().contains("SEALPOST_KEY")) << "the key went along";
+    EXPECT_FALSE(mailer.Environment().contains(kKey.toUtf8())) << "the key went along";
+    EXPECT_FALSE(run.err.contains(Text(Entry::kMailProgramFailed).toUtf8()));
+}
+
+TEST_F(CliTest, MailOptionWithoutXdgEmailSaysWhereTheOutputIs) {
+    QTemporaryDir emptyBin;
+    ASSERT_TRUE(emptyBin.isValid());
+    QProcessEnvironment environment = env_;
+    environment.insert("PATH", emptyBin.path());
+    const CliRun run = Run({"encrypt", "-o", "out.zip", "--text", "the harbour at seven", "--mail"},
+                           {}, &environment);
+    // The output is in place: the encryption succeeded, whatever became of the e-mail.
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(Path("out.zip")));
+    const QString err = QString::fromUtf8(run.err);
+    EXPECT_TRUE(err.contains(Text(Entry::kMailProgramFailed) + "\nxdg-email: "))
+        << run.err.toStdString();
+    EXPECT_TRUE(err.contains(Text(Entry::kOutputFileFolder) + ' ' + dir_.path() + '\n'))
+        << run.err.toStdString();
 }
 
 TEST_F(CliTest, MessagesFollowTheLocaleAndOptionsStayEnglish) {

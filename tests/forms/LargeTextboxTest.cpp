@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -141,6 +142,15 @@ TEST_F(LargeTextbox, KeepsItsLeastSizeAndButtonRow) {
     EXPECT_LT(copy.right(), save.left());
     EXPECT_LT(save.right(), close.left());
     EXPECT_LE(close.bottom(), window_.height());
+}
+
+TEST_F(LargeTextbox, CopiedTextIsMarkedSecretForClipboardManagers) {
+    window_.show();
+    window_.cmdCopyToClipboard->click();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), mainText_->toPlainText());
+    EXPECT_EQ(data->data("x-kde-passwordManagerHint"), "secret");
 }
 
 } // namespace

@@ -85,8 +85,10 @@ TEST(QtUserDialogs, ASaveChoiceLeavesTheReplaceQuestionToWhoeverAsksIt) {
             dialog->reject();
         });
         poll.start(10);
-        EXPECT_TRUE(
-            dialogs.chooseSaveFile("Output file", "Encrypted messages | *.zip", replace).isEmpty());
+        EXPECT_TRUE(dialogs
+                        .chooseSaveFile(Chooser::OutputFile, "Output file",
+                                        "Encrypted messages | *.zip", replace)
+                        .isEmpty());
         ASSERT_TRUE(mode.has_value());
         EXPECT_EQ(*mode, QFileDialog::AcceptSave);
         EXPECT_EQ(title, "Output file");

@@ -37,11 +37,13 @@ class AnsweringDialogs : public UserDialogs {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(request.title), qPrintable(request.text));
         return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     }
-    QString chooseOpenFile(const QString&, const QString&, bool) override { return Next(); }
-    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override {
+    QString chooseOpenFile(Chooser, const QString&, const QString&, bool) override {
         return Next();
     }
-    QString chooseFolder(const QString&) override { return Next(); }
+    QString chooseSaveFile(Chooser, const QString&, const QString&, ReplaceQuestion) override {
+        return Next();
+    }
+    QString chooseFolder(Chooser, const QString&) override { return Next(); }
 
   private:
     QString Next() {

@@ -17,9 +17,11 @@ class YesDialogs : public UserDialogs {
     MsgAnswer showMessage(const MessageRequest& request) override {
         return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     }
-    QString chooseOpenFile(const QString&, const QString&, bool) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, ReplaceQuestion) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
+    QString chooseOpenFile(Chooser, const QString&, const QString&, bool) override { return {}; }
+    QString chooseSaveFile(Chooser, const QString&, const QString&, ReplaceQuestion) override {
+        return {};
+    }
+    QString chooseFolder(Chooser, const QString&) override { return {}; }
 };
 
 } // namespace

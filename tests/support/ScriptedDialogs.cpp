@@ -38,7 +38,13 @@ void ScriptedDialogs::record(Call call) {
 
 MsgAnswer ScriptedDialogs::showMessage(const MessageRequest& request) {
     record({Kind::Message, request, {}, false});
-    if (request.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    if (request.buttons == MsgButtons::Ok) {
+        if (request.extraButton.isEmpty() || answers_.empty() ||
+            answers_.front() != MsgAnswer::Extra)
+            return MsgAnswer::Ok;
+        answers_.pop_front();
+        return MsgAnswer::Extra;
+    }
 
     if (answers_.empty()) {
         ADD_FAILURE() << "Unexpected question (no answer queued): \"" << request.text.toStdString()
@@ -47,8 +53,8 @@ MsgAnswer ScriptedDialogs::showMessage(const MessageRequest& request) {
     }
     const MsgAnswer answer = answers_.front();
     answers_.pop_front();
-    if (answer == MsgAnswer::Ok) {
-        ADD_FAILURE() << "Queued answer Ok given to a Yes/No question: \""
+    if (answer == MsgAnswer::Ok || answer == MsgAnswer::Extra) {
+        ADD_FAILURE() << "Queued answer Ok or Extra given to a Yes/No question: \""
                       << request.text.toStdString() << "\"";
         return MsgAnswer::No;
     }
@@ -66,19 +72,19 @@ QString ScriptedDialogs::nextChoice(const QString& title) {
     return path;
 }
 
-QString ScriptedDialogs::chooseOpenFile(const QString& title, const QString& filter,
-                                        bool mustExist) {
-    record({Kind::OpenFile, choiceRequest(title), filter, mustExist});
+QString ScriptedDialogs::chooseOpenFile(Chooser chooser, const QString& title,
+                                        const QString& filter, bool mustExist) {
+    record({Kind::OpenFile, choiceRequest(title), filter, mustExist, {}, chooser});
     return nextChoice(title);
 }
 
-QString ScriptedDialogs::chooseSaveFile(const QString& title, const QString& filter,
-                                        ReplaceQuestion replace) {
-    record({Kind::SaveFile, choiceRequest(title), filter, false, replace});
+QString ScriptedDialogs::chooseSaveFile(Chooser chooser, const QString& title,
+                                        const QString& filter, ReplaceQuestion replace) {
+    record({Kind::SaveFile, choiceRequest(title), filter, false, replace, chooser});
     return nextChoice(title);
 }
 
-QString ScriptedDialogs::chooseFolder(const QString& title) {
-    record({Kind::Folder, choiceRequest(title), {}, false});
+QString ScriptedDialogs::chooseFolder(Chooser chooser, const QString& title) {
+    record({Kind::Folder, choiceRequest(title), {}, false, {}, chooser});
     return nextChoice(title);
 }

@@ -1,6 +1,7 @@
 // A UserDialogs fake for tests: records every call in order and answers from queues.
 //
-// - An OK box answers Ok and takes nothing from the queue.
+// - An OK box answers Ok and takes nothing from the queue; one with an extra button answers
+//   Extra when Extra is the next queued answer (and takes it), else Ok.
 // - A Yes/No box takes the next queued answer; an empty queue, or an answer that is not Yes
 //   or No, fails the running test and answers No (the choice that stops an operation).
 // - File and folder choices take the next queued path ("" = the user cancelled); an empty
@@ -28,6 +29,7 @@ class ScriptedDialogs : public UserDialogs {
         QString filter;
         bool mustExist = false;
         ReplaceQuestion replace = ReplaceQuestion::ByDialog; // save choices
+        Chooser chooser = Chooser::FileToAppend;             // file and folder choices
     };
 
     ScriptedDialogs() = default;
@@ -50,10 +52,11 @@ class ScriptedDialogs : public UserDialogs {
     void clearCalls() { calls_.clear(); }
 
     MsgAnswer showMessage(const MessageRequest& request) override;
-    QString chooseOpenFile(const QString& title, const QString& filter, bool mustExist) override;
-    QString chooseSaveFile(const QString& title, const QString& filter,
+    QString chooseOpenFile(Chooser chooser, const QString& title, const QString& filter,
+                           bool mustExist) override;
+    QString chooseSaveFile(Chooser chooser, const QString& title, const QString& filter,
                            ReplaceQuestion replace) override;
-    QString chooseFolder(const QString& title) override;
+    QString chooseFolder(Chooser chooser, const QString& title) override;
 
   private:
     QString nextChoice(const QString& title);
