@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <cerrno>
 #include <unistd.h>
 
@@ -48,6 +49,11 @@ frmView::frmView(UserDialogs& dialogs, QWidget* parent)
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setFont(SizedFont(QStringLiteral("Tahoma"), 9.75));
     connect(cmdClose, &QPushButton::clicked, this, &frmView::cmdClose_Click);
+    // A window of its own rather than a dialog, so Escape is not closing it by itself; a keyboard
+    // user expects it to, as in every other window of the program.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &frmView::cmdClose_Click);
     setMinimumSize(TwipsX(*this, kMinWidth), TwipsY(*this, kMinHeight));
     resize(TwipsX(*this, kClientWidth), TwipsY(*this, kClientHeight));
     Form_Resize();

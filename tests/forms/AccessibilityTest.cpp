@@ -13,6 +13,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -177,6 +178,15 @@ TEST_F(Accessibility, MainWindowIsReadAndTabbedThroughInEachMode) {
         ExpectReadable(w);
         EXPECT_EQ(AccessibleText(Find<QLineEdit>("txbFile_0"), QAccessible::Name), s.row0);
         EXPECT_EQ(AccessibleText(Find<QLineEdit>("txbFile_1"), QAccessible::Name), s.row1);
+        // The language selector shows the language; a screen reader names it by the label that
+        // the toolkit relates to it ("Language:"), as it does for every combo box here.
+        QAccessibleInterface* selector =
+            QAccessible::queryAccessibleInterface(Find<QComboBox>("cboLanguage"));
+        ASSERT_NE(selector, nullptr);
+        QStringList labels;
+        for (const auto& [other, relation] : selector->relations(QAccessible::Label))
+            labels << other->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList{Text(Entry::kLanguageLabel)});
         // The status labels read out the counts.
         EXPECT_EQ(AccessibleText(Find<QLabel>("lblTextbox"), QAccessible::Name),
                   Text(Entry::kTextboxChars).replace(QLatin1Char('2'), QLatin1String("5")));

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cerrno>
 
 namespace {
@@ -165,6 +166,17 @@ TEST_F(Viewer, CloseHides) {
     view_.helpFile = write("text");
     view_.show();
     view_.cmdClose->click();
+    EXPECT_FALSE(view_.isVisible());
+}
+
+// A keyboard user leaves the help with Escape, from the text as from the button.
+TEST_F(Viewer, EscapeHides) {
+    view_.helpFile = write("text");
+    view_.show();
+    view_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view_));
+    view_.txbText1->setFocus();
+    QTest::keyClick(view_.txbText1, Qt::Key_Escape);
     EXPECT_FALSE(view_.isVisible());
 }
 
