@@ -472,7 +472,9 @@ void frmMain::ShowModel() {
                         style.red ? ColourValue(kRunningRed) : palette().color(QPalette::Text));
     txbQuickKey->setPalette(keyPalette);
     lblNoKeySpecified->adjustSize();
-    cboLanguage->setEnabled(!running_);
+    // The selector belongs with the mode options: off while a run holds the window, back on with
+    // them before the completion box (a switch during the run itself is refused all the same).
+    cboLanguage->setEnabled(model_.optEncrypt.enabled);
 }
 
 void frmMain::NameFileRows() {

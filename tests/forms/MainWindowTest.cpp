@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -554,6 +555,7 @@ struct SeenUnderTheBox {
     QColor keyBoxColour;
     QString textboxCount;
     QRect textbox;
+    bool languageEnabled;
 };
 
 TEST_F(MainWindowTest, TheWindowIsBackInPlaceUnderTheCompletionBox) {
@@ -572,7 +574,8 @@ TEST_F(MainWindowTest, TheWindowIsBackInPlaceUnderTheCompletionBox) {
         auto* keyBox = Find<QLineEdit>("txbQuickKey");
         seen = SeenUnderTheBox{keyBox->text(), keyBox->palette().color(QPalette::Text),
                                Find<QLabel>("lblTextbox")->text(),
-                               Find<QPlainTextEdit>("txbText")->geometry()};
+                               Find<QPlainTextEdit>("txbText")->geometry(),
+                               Find<QComboBox>("cboLanguage")->isEnabled()};
     });
     const QString count =
         Text(Entry::kTextboxChars).replace(QLatin1Char('2'), QString::number(message.size()));
@@ -585,6 +588,7 @@ TEST_F(MainWindowTest, TheWindowIsBackInPlaceUnderTheCompletionBox) {
     EXPECT_EQ(seen->keyBox, QString::fromLatin1(kKey));
     EXPECT_NE(seen->keyBoxColour, red);
     EXPECT_EQ(seen->textboxCount, count);
+    EXPECT_TRUE(seen->languageEnabled);
 
     Click("optDecrypt");
     dialogs_.queueChoice(Path(QStringLiteral("work/still.zip")));
@@ -598,6 +602,7 @@ TEST_F(MainWindowTest, TheWindowIsBackInPlaceUnderTheCompletionBox) {
     EXPECT_EQ(seen->keyBox, QString::fromLatin1(kKey));
     EXPECT_NE(seen->keyBoxColour, red);
     EXPECT_EQ(seen->textboxCount, count);
+    EXPECT_TRUE(seen->languageEnabled);
     // The row of the appended file is hidden for a message without one; its place stays.
     EXPECT_EQ(seen->textbox, textboxBefore);
     QApplication::processEvents();
